@@ -1,0 +1,10 @@
+#include "frame/activator.h"
+
+#include "frame/object_creator.h"
+
+void CVxPwCommonCmdBundleActivator::start(sof::framework::IBundleContext*) {}
+
+void CVxPwCommonCmdBundleActivator::stop(sof::framework::IBundleContext*) {}
+
+VXPW_REGISTER_CLASS(CVxPwCommonCmdBundleActivator,
+                    L"vexlor.osgi.vxpwcommoncmd.cvxpwcommoncmdbundleactivator");

@@ -1,0 +1,12 @@
+// The bundle activator of the plug-in: the host starts and stops it; both do nothing.
+#pragma once
+
+#include "frame/export.h"
+#include "host/framework.h"
+
+class VXPW_API CVxPwCommonCmdBundleActivator : public sof::framework::IBundleActivator {
+public:
+    ~CVxPwCommonCmdBundleActivator() override = default;
+    void start(sof::framework::IBundleContext* context) override;
+    void stop(sof::framework::IBundleContext* context) override;
+};

@@ -1,0 +1,74 @@
+// The class registry, its factories and the creator behind the exported createObject.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "frame/export.h"
+#include "host/framework.h"
+
+namespace vxpw {
+
+using sof::framework::BaseFactory;
+using sof::framework::IObject;
+
+// Makes a T with its default constructor.
+template <typename TBase, typename T>
+class Factory : public BaseFactory<TBase> {
+public:
+    TBase* newInstance() override { return static_cast<TBase*>(new T()); }
+};
+
+// The registry: registration key -> factory. Factories are never deleted.
+class ObjectFactoryMap : public IObject {
+public:
+    std::map<std::wstring, BaseFactory<IObject>*> factories;
+};
+
+// Used when the local search gives nothing: creates nothing.
+class NullCreator {
+public:
+    static IObject* createObjectFromDll(const std::wstring& path, const std::wstring& library,
+                                        const std::wstring& key);
+};
+
+template <typename TBase, typename TFallback>
+class ObjectCreator {
+public:
+    ObjectCreator();
+    static void addFactory(const std::wstring& key, BaseFactory<TBase>* factory);
+    static ObjectFactoryMap* getInstanceMap();
+    TBase* createObject(const wchar_t* key);
+    TBase* createLocalObject(const std::wstring& key);
+    TBase* createObjectFromDll(const std::wstring& path, const std::wstring& library,
+                               const std::wstring& key);
+
+private:
+    bool localSearch_ = true;
+    std::wstring path_;
+    std::wstring libraryName_;
+};
+
+using PluginObjectCreator = ObjectCreator<IObject, NullCreator>;
+
+// Registers a class under its key at library load.
+template <typename T>
+class Registration {
+public:
+    explicit Registration(const wchar_t* key) {
+        PluginObjectCreator::addFactory(key, new Factory<IObject, T>());
+    }
+};
+
+// The library entry point: logs the notification for the reason code; always succeeds.
+bool DllMain(int reason);
+
+}  // namespace vxpw
+
+#define VXPW_CONCAT_INNER(a, b) a##b
+#define VXPW_CONCAT(a, b) VXPW_CONCAT_INNER(a, b)
+// Registers class T under key when the library is loaded.
+#define VXPW_REGISTER_CLASS(T, key) \
+    static const ::vxpw::Registration<T> VXPW_CONCAT(vxpwRegistration_, __LINE__)(key)
+
+extern "C" VXPW_API sof::framework::IObject* createObject(const wchar_t* key);

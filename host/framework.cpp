@@ -1,0 +1,172 @@
+#include "host/framework.h"
+
+#include "host/services.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+namespace sof::framework {
+
+const char* SOFException::what() const noexcept {
+    utf8_ = ToUtf8(message_);
+    return utf8_.c_str();
+}
+
+namespace {
+
+std::wstring Substitute(const wchar_t* format, const wchar_t* a1, const wchar_t* a2) {
+    std::wstring out;
+    for (const wchar_t* p = format ? format : L""; *p; ++p) {
+        if (p[0] == L'%' && (p[1] == L'1' || p[1] == L'2')) {
+            const wchar_t* arg = p[1] == L'1' ? a1 : a2;
+            out += arg ? arg : L"";
+            ++p;
+        } else {
+            out += *p;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void Logger::log(int level, const wchar_t* text) {
+    host::LogJournal::Get().Add(name_, level, text ? text : L"");
+}
+
+void Logger::log(int level, const wchar_t* format, const wchar_t* a1) {
+    host::LogJournal::Get().Add(name_, level, Substitute(format, a1, nullptr));
+}
+
+void Logger::log(int level, const wchar_t* format, const wchar_t* a1, const wchar_t* a2) {
+    host::LogJournal::Get().Add(name_, level, Substitute(format, a1, a2));
+}
+
+Logger& LoggerFactory::getLogger(const wchar_t* name) {
+    static auto* loggers = new std::unordered_map<std::wstring, std::unique_ptr<Logger>>();
+    std::wstring key = name ? name : L"";
+    host::LogJournal::Get().CountRequest(key);
+    auto& slot = (*loggers)[key];
+    if (!slot) slot = std::make_unique<Logger>(key);
+    return *slot;
+}
+
+}  // namespace sof::framework
+
+namespace host {
+
+namespace {
+
+class BundleContext : public sof::framework::IBundleContext {
+public:
+    std::shared_ptr<sof::framework::IService> GetServiceByName(const wchar_t* name) override {
+        std::wstring key = name ? name : L"";
+        ServiceRegistry& r = ServiceRegistry::Get();
+        r.CountContext(key);
+        sof::framework::IService* s = r.Find(key);
+        if (!s) return nullptr;
+        // Services live for the process: the pointer is shared without ownership.
+        return std::shared_ptr<sof::framework::IService>(s, [](sof::framework::IService*) {});
+    }
+};
+
+class SystemServiceManager : public sof::framework::ISystemServiceManager {
+public:
+    sof::framework::IService* GetServiceByName(const wchar_t* name) override {
+        std::wstring key = name ? name : L"";
+        ServiceRegistry& r = ServiceRegistry::Get();
+        r.CountManager(key);
+        return r.Find(key);
+    }
+};
+
+SystemServiceManager& TheSystemServiceManager() {
+    static auto* m = new SystemServiceManager();
+    return *m;
+}
+
+}  // namespace
+
+LogJournal& LogJournal::Get() {
+    static auto* j = new LogJournal();
+    return *j;
+}
+
+void LogJournal::Add(const std::wstring& logger, int level, const std::wstring& text) {
+    lines_.push_back({logger, level, text});
+    if (std::getenv("VX_STANDIN_LOG"))
+        std::fprintf(stderr, "[%s:%d] %s\n", ToUtf8(logger).c_str(), level, ToUtf8(text).c_str());
+    if (const char* file = std::getenv("VX_STANDIN_LOG_FILE")) {
+        std::ofstream out(file, std::ios::app);
+        out << "[" << ToUtf8(logger) << ":" << level << "] " << ToUtf8(text) << "\n";
+    }
+}
+
+int LogJournal::LoggerRequests(const std::wstring& name) const {
+    auto it = requests_.find(name);
+    return it == requests_.end() ? 0 : it->second;
+}
+
+ServiceRegistry& ServiceRegistry::Get() {
+    static auto* r = new ServiceRegistry();
+    return *r;
+}
+
+ServiceRegistry::ServiceRegistry() {
+    SetSystemServiceManagerPresent(true);
+    RegisterDefaultServices(*this);
+}
+
+void ServiceRegistry::Register(const std::wstring& name, sof::framework::IService* service) {
+    services_[name] = service;
+}
+
+void ServiceRegistry::Unregister(const std::wstring& name) { services_.erase(name); }
+
+sof::framework::IService* ServiceRegistry::Find(const std::wstring& name) const {
+    auto it = services_.find(name);
+    return it == services_.end() ? nullptr : it->second;
+}
+
+int ServiceRegistry::ContextLookups(const std::wstring& name) const {
+    auto it = context_.find(name);
+    return it == context_.end() ? 0 : it->second;
+}
+
+int ServiceRegistry::ManagerLookups(const std::wstring& name) const {
+    auto it = manager_.find(name);
+    return it == manager_.end() ? 0 : it->second;
+}
+
+void ServiceRegistry::ResetCounts() {
+    context_.clear();
+    manager_.clear();
+}
+
+void ServiceRegistry::SetSystemServiceManagerPresent(bool present) {
+    if (present)
+        services_[L"SystemServiceManager"] = &TheSystemServiceManager();
+    else
+        services_.erase(L"SystemServiceManager");
+}
+
+}  // namespace host
+
+namespace rcp::core {
+
+sof::framework::IBundleContext* AbstractUIPlugin::GetBundleContext() {
+    static auto* context = new host::BundleContext();
+    return context;
+}
+
+}  // namespace rcp::core
+
+namespace rcp::application {
+
+std::shared_ptr<WorkbenchPlugin> WorkbenchPlugin::getDefault() {
+    static auto plugin = std::make_shared<WorkbenchPlugin>();
+    return plugin;
+}
+
+}  // namespace rcp::application

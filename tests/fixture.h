@@ -1,0 +1,53 @@
+// Shared test fixture: a fresh host model per test, tree building and tree snapshots.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "host/command.h"
+#include "host/dialogs.h"
+#include "host/enums.h"
+#include "host/model.h"
+
+namespace vxtest {
+
+using frond::parallel::IParallelNode;
+using host::HostNode;
+using ZjFrondEx::data::CObject;
+
+using Fields = std::initializer_list<std::pair<const wchar_t*, CObject>>;
+
+// The key text of eQuantityFieldType n.
+inline CStringW Key(int n) { return ZjFrondEx::Enum::eQuantityFieldType2Text(n); }
+
+inline std::string U8(const std::wstring& w) { return ToUtf8(w); }
+inline std::string U8(const CStringW& w) { return ToUtf8(w.view()); }
+
+// A readable, order-preserving text of a subtree: one line per node with its id, type, the
+// detached flag and its fields in key order. Equal snapshots mean equal trees.
+std::string Snapshot(IParallelNode* root);
+// Every project's item and scheme trees.
+std::string SnapshotAll();
+
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    host::HostModel& Model() { return host::HostModel::Get(); }
+    host::HostProject& Project(const std::wstring& id = L"P1");
+    // A new node of the type under parent (appended), with fields.
+    HostNode* Add(IParallelNode* parent, int type, const std::wstring& id, Fields fields = {});
+    // A new proxy of the type standing for target, under parent.
+    HostNode* AddProxy(IParallelNode* parent, int type, IParallelNode* target,
+                       const std::wstring& id, Fields fields = {});
+    HostNode* Node(const std::wstring& id);
+    std::string Text(IParallelNode* node, int fieldType);
+    std::string Text(IParallelNode* node, const wchar_t* key);
+    host::DialogService& Dialogs() { return host::DialogService::Get(); }
+};
+
+}  // namespace vxtest

@@ -1,0 +1,188 @@
+#include "host/formula.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+using frond::parallel::CFormulaCalculator2;
+
+namespace {
+
+struct Values {
+    const wchar_t* formula;
+    std::vector<std::pair<const wchar_t*, double>> variables;
+    double expected;
+};
+
+TEST(FormulaCalculator, CalculatesFormulas) {
+    const Values cases[] = {
+        {L"3", {}, 3},
+        {L"3.5", {}, 3.5},
+        {L".5", {}, 0.5},
+        {L"1e-3", {}, 0.001},
+        {L"1+2*3", {}, 7},
+        {L"(1+2)*3", {}, 9},
+        {L"10-4-3", {}, 3},
+        {L"12/4/3", {}, 1},
+        {L"2^3^2", {}, 512},
+        {L"2*3^2", {}, 18},
+        {L"-2^2", {}, -4},
+        {L"2^-1", {}, 0.5},
+        {L"-3+5", {}, 2},
+        {L"2*-3", {}, -6},
+        {L"-(-3)", {}, 3},
+        {L"+4--1", {}, 5},
+        {L"((1+2)*(3-1))/4", {}, 1.5},
+        {L"（1+2）*（3+(4-1)）", {}, 18},
+        {L"2＊3＋1", {}, 7},
+        {L" 1 +\t2 *\u30003 ", {}, 7},
+        {L"1*(2.5)*父级量+3/4", {{L"父级量", 2}}, 5.75},
+        {L"含量*父级量-含量", {{L"含量", 1.5}, {L"父级量", 4}}, 4.5},
+        {L"x_1*2+_y", {{L"x_1", 3}, {L"_y", 1}}, 7},
+    };
+    for (const Values& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.formula));
+        CFormulaCalculator2 calc;
+        ASSERT_EQ(calc.AnalyseFormula(c.formula), 1) << ToUtf8(calc.GetLastError().view());
+        for (const auto& [name, value] : c.variables)
+            EXPECT_EQ(calc.SetVariableValue(name, value), 1);
+        double result = -1;
+        ASSERT_EQ(calc.CalculateAnalyse(result), 1) << ToUtf8(calc.GetLastError().view());
+        EXPECT_DOUBLE_EQ(result, c.expected);
+    }
+}
+
+TEST(FormulaCalculator, ListsEachVariableOnceInOrder) {
+    CFormulaCalculator2 calc;
+    ASSERT_EQ(calc.AnalyseFormula(L"b*含量+a-b/含量+父级量"), 1);
+    CVxList<CStringW> names{L"kept"};
+    EXPECT_EQ(calc.GetVariableList(names), 4);
+    const std::vector<CStringW> expected{L"kept", L"b", L"含量", L"a", L"父级量"};
+    EXPECT_EQ(names.vec(), expected);
+}
+
+TEST(FormulaCalculator, RefusesMalformedFormulas) {
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"", L"计算式为空"},
+        {L" \t\u3000", L"计算式为空"},
+        {L"1+#", L"计算式格式错误：位置3有意外的字符“#”"},
+        {L"2*.", L"计算式格式错误：位置3有意外的字符“.”"},
+        {L"(1+2", L"计算式格式错误：位置1的左括号缺少右括号"},
+        {L"（1+(2）", L"计算式格式错误：位置1的左括号缺少右括号"},
+        {L"1+2)", L"计算式格式错误：位置4有多余的右括号"},
+        {L")", L"计算式格式错误：位置1有多余的右括号"},
+        {L"1+", L"计算式格式错误：位置2的“+”之后缺少运算数"},
+        {L"2*-", L"计算式格式错误：位置3的“-”之后缺少运算数"},
+        {L"1*/2", L"计算式格式错误：位置2的“*”之后缺少运算数"},
+        {L"()", L"计算式格式错误：位置1的“(”之后缺少运算数"},
+        {L"*2", L"计算式格式错误：位置1的“*”之前缺少运算数"},
+        {L"2 含量", L"计算式格式错误：位置3的“含量”之前缺少运算符"},
+        {L"3x", L"计算式格式错误：位置2的“x”之前缺少运算符"},
+        {L"1.2.3", L"计算式格式错误：位置4的“.3”之前缺少运算符"},
+        {L"2(1)", L"计算式格式错误：位置2的“(”之前缺少运算符"},
+        {L"1e999", L"计算式格式错误：位置1的数值“1e999”超出范围"},
+    };
+    for (const auto& [formula, error] : cases) {
+        SCOPED_TRACE(ToUtf8(formula));
+        CFormulaCalculator2 calc;
+        EXPECT_EQ(calc.AnalyseFormula(formula), 0);
+        EXPECT_EQ(calc.GetLastError().str(), error);
+        CVxList<CStringW> names;
+        EXPECT_EQ(calc.GetVariableList(names), 0);
+    }
+}
+
+TEST(FormulaCalculator, RefusesToCalculateWithoutValidInput) {
+    struct Case {
+        const wchar_t* formula;  // nullptr: nothing analysed
+        const wchar_t* error;
+    };
+    const Case cases[] = {
+        {nullptr, L"计算式为空"},
+        {L"1/(2-2)", L"除数为零"},
+        {L"a*b+1", L"变量“b”未赋值"},
+        {L"(-8)^0.5", L"计算结果无效"},
+        {L"10^200*10^200", L"计算结果无效"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.formula ? c.formula : L"(none)"));
+        CFormulaCalculator2 calc;
+        if (c.formula) {
+            ASSERT_EQ(calc.AnalyseFormula(c.formula), 1);
+        }
+        calc.SetVariableValue(L"a", 1);
+        double result = 42;
+        EXPECT_EQ(calc.CalculateAnalyse(result), 0);
+        EXPECT_EQ(result, 42);
+        EXPECT_EQ(calc.GetLastError().str(), c.error);
+    }
+}
+
+TEST(FormulaCalculator, RefusesValuesForUnknownNames) {
+    CFormulaCalculator2 calc;
+    ASSERT_EQ(calc.AnalyseFormula(L"含量+1"), 1);
+    EXPECT_EQ(calc.SetVariableValue(L"含", 5), 0);
+    EXPECT_EQ(calc.SetVariableValue(L"含量量", 5), 0);
+    EXPECT_EQ(calc.GetLastError().str(), L"计算式中没有变量“含量量”");
+    double result = 0;
+    EXPECT_EQ(calc.CalculateAnalyse(result), 0);
+    EXPECT_EQ(calc.GetLastError().str(), L"变量“含量”未赋值");
+}
+
+TEST(FormulaCalculator, SuccessClearsLastErrorAndAnalysisForgetsValues) {
+    CFormulaCalculator2 calc;
+    EXPECT_EQ(calc.AnalyseFormula(L"1+"), 0);
+    ASSERT_EQ(calc.AnalyseFormula(L"10/x"), 1);
+    EXPECT_EQ(calc.GetLastError().str(), L"");
+
+    double result = 0;
+    ASSERT_EQ(calc.SetVariableValue(L"x", 0), 1);
+    EXPECT_EQ(calc.CalculateAnalyse(result), 0);
+    ASSERT_EQ(calc.SetVariableValue(L"x", 4), 1);
+    EXPECT_EQ(calc.CalculateAnalyse(result), 1);
+    EXPECT_EQ(result, 2.5);
+    EXPECT_EQ(calc.GetLastError().str(), L"");
+
+    ASSERT_EQ(calc.AnalyseFormula(L"x*2"), 1);
+    EXPECT_EQ(calc.CalculateAnalyse(result), 0);
+    EXPECT_EQ(calc.GetLastError().str(), L"变量“x”未赋值");
+
+    EXPECT_EQ(calc.AnalyseFormula(L"("), 0);
+    EXPECT_EQ(calc.CalculateAnalyse(result), 0);
+    EXPECT_EQ(calc.GetLastError().str(), L"计算式为空");
+}
+
+TEST(FormulaToolkit, NeedsBrackets) {
+    const std::pair<const wchar_t*, bool> cases[] = {
+        {L"", false},       {L"3.5", false},    {L"-2", false},        {L"2*3", false},
+        {L"a/b^c", false},  {L"(1+2)", false},  {L"1e-3*2", false},    {L"2*-3", false},
+        {L"2^-1", false},   {L"-(a-b)", false}, {L"（1+2）*3", false}, {L"1+2", true},
+        {L"a - b", true},   {L"(1)+(2)", true}, {L"2*3-1", true},      {L"x1e-3", true},
+        {L"含量－1", true},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(host::formula::NeedsBrackets(text), expected) << ToUtf8(text);
+}
+
+TEST(FormulaToolkit, AddParenthesis) {
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"", L""},
+        {L"-2", L"-2"},
+        {L"3.5", L"3.5"},
+        {L"含量", L"含量"},
+        {L"x_1", L"x_1"},
+        {L"(1+2)", L"(1+2)"},
+        {L"（a*b）", L"（a*b）"},
+        {L"(1)+(2)", L"((1)+(2))"},
+        {L"2*3.5", L"(2*3.5)"},
+        {L"1+2", L"(1+2)"},
+        {L"-x", L"(-x)"},
+        {L"--2", L"(--2)"},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(host::formula::AddParenthesis(text).str(), expected) << ToUtf8(text);
+}
+
+}  // namespace
