@@ -28,6 +28,10 @@ HOST_API int Text2ePropType(const wchar_t* text);
 
 }  // namespace ZjFrondEx::Enum
 
+// Enumeration values travel as plain integers.
+using ePrjSpeType = int;
+using eProjectType = int;
+
 // Node types used by number throughout the library.
 namespace eQuantityType {
 constexpr int Root = 1;
