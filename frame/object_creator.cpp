@@ -14,7 +14,9 @@ sof::framework::Logger& CreationLog() {
 }
 
 // The entry point and createObject fetch this logger anew for each message.
-sof::framework::Logger& TestLog() { return sof::framework::LoggerFactory::getLogger(L"Test"); }
+sof::framework::Logger& TestLog() {
+    return sof::framework::LoggerFactory::getLogger(L"Test");
+}
 
 }  // namespace
 
@@ -29,6 +31,13 @@ ObjectCreator<TBase, TFallback>::ObjectCreator() {
 }
 
 template <typename TBase, typename TFallback>
+ObjectCreator<TBase, TFallback>::ObjectCreator(std::wstring path, std::wstring libraryName,
+                                               bool localSearch)
+    : localSearch_(localSearch), path_(std::move(path)), libraryName_(std::move(libraryName)) {
+    CreationLog().log(3, L"[ObjectCreator#ctor] Called");
+}
+
+template <typename TBase, typename TFallback>
 void ObjectCreator<TBase, TFallback>::addFactory(const std::wstring& key,
                                                  BaseFactory<TBase>* factory) {
     CreationLog().log(3, L"[ObjectCreator#addFactory] Called, key: '%1'", key.c_str());
@@ -36,10 +45,19 @@ void ObjectCreator<TBase, TFallback>::addFactory(const std::wstring& key,
     CreationLog().log(3, L"[ObjectCreator#addFactory] Factory for key '%1' added.", key.c_str());
 }
 
+namespace {
+
+// The registry itself, destroyed with the library's static objects at unload.
+std::unique_ptr<ObjectFactoryMap>& RegistrySlot() {
+    static std::unique_ptr<ObjectFactoryMap> instance;
+    return instance;
+}
+
+}  // namespace
+
 template <typename TBase, typename TFallback>
 ObjectFactoryMap* ObjectCreator<TBase, TFallback>::getInstanceMap() {
-    // Destroyed with the library's static objects at unload.
-    static std::unique_ptr<ObjectFactoryMap> instance;
+    std::unique_ptr<ObjectFactoryMap>& instance = RegistrySlot();
     CreationLog().log(3, L"[ObjectCreator#getInstanceMap] Called.");
     if (!instance) {
         CreationLog().log(3,
@@ -79,7 +97,10 @@ TBase* ObjectCreator<TBase, TFallback>::createObject(const wchar_t* key) {
 template <typename TBase, typename TFallback>
 TBase* ObjectCreator<TBase, TFallback>::createLocalObject(const std::wstring& key) {
     CreationLog().log(1, L"[ObjectCreator#createLocalObject] Called, key: %1", key.c_str());
-    auto& factories = getInstanceMap()->factories;
+    // A lookup reads the registry without the creation messages of getInstanceMap.
+    ObjectFactoryMap* registry = RegistrySlot().get();
+    if (!registry) return nullptr;
+    auto& factories = registry->factories;
     auto it = factories.find(key);
     if (it == factories.end()) return nullptr;
     if (!it->second) {
@@ -116,8 +137,12 @@ bool DllMain(int reason) {
 namespace {
 
 // The system's load and unload notifications of the shared library.
-__attribute__((constructor)) void OnLibraryLoad() { DllMain(1); }
-__attribute__((destructor)) void OnLibraryUnload() { DllMain(0); }
+__attribute__((constructor)) void OnLibraryLoad() {
+    DllMain(1);
+}
+__attribute__((destructor)) void OnLibraryUnload() {
+    DllMain(0);
+}
 
 }  // namespace
 

@@ -36,6 +36,8 @@ template <typename TBase, typename TFallback>
 class ObjectCreator {
 public:
     ObjectCreator();
+    // A creator that may also search a library on a path (the exported factory never does).
+    ObjectCreator(std::wstring path, std::wstring libraryName, bool localSearch);
     static void addFactory(const std::wstring& key, BaseFactory<TBase>* factory);
     static ObjectFactoryMap* getInstanceMap();
     TBase* createObject(const wchar_t* key);

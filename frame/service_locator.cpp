@@ -23,7 +23,9 @@ ServiceLocator gLocator;
 
 }  // namespace
 
-ServiceLocator& ServiceLocator::Instance() { return gLocator; }
+ServiceLocator& ServiceLocator::Instance() {
+    return gLocator;
+}
 
 sof::framework::IService* ServiceLocator::FindCached(const std::wstring& name) {
     Guard guard(lock_);
@@ -41,7 +43,8 @@ sof::framework::IService* ServiceLocator::Lookup(const std::wstring& name) {
     if (sof::framework::IService* cached = FindCached(name)) return cached;
     if (!manager_ && !managerLookedUp_) {
         managerLookedUp_ = true;
-        std::shared_ptr<sof::framework::IService> m = Context()->GetServiceByName(L"SystemServiceManager");
+        std::shared_ptr<sof::framework::IService> m =
+            Context()->GetServiceByName(L"SystemServiceManager");
         manager_ = dynamic_cast<sof::framework::ISystemServiceManager*>(m.get());
     }
     sof::framework::IService* answer = nullptr;
@@ -91,19 +94,27 @@ ISchemeManagerService* GetSchemeManagerService(const wchar_t* name) {
 IProjectItemsMgrService* GetProjectItemsMgrService(const wchar_t* name) {
     return Slot(gProjectItems, name);
 }
-IPrecisionMgrService* GetPrecisionMgrService(const wchar_t* name) { return Slot(gPrecision, name); }
-IPcModelService* GetPcModelService(const wchar_t* name) { return Slot(gPcModel, name); }
+IPrecisionMgrService* GetPrecisionMgrService(const wchar_t* name) {
+    return Slot(gPrecision, name);
+}
+IPcModelService* GetPcModelService(const wchar_t* name) {
+    return Slot(gPcModel, name);
+}
 IProjectjPropertyMgrService* GetProjectPropertyMgrService(const wchar_t* name) {
     return Slot(gProjectProperty, name);
 }
 IPwProjectAccessService* GetPwProjectAccessService(const wchar_t* name) {
     return Slot(gProjectAccess, name);
 }
-ICommandService* GetCommandService(const wchar_t* name) { return Slot(gCommand, name); }
+ICommandService* GetCommandService(const wchar_t* name) {
+    return Slot(gCommand, name);
+}
 IAnalysisReviseManagerService* GetAnalysisReviseManagerService(const wchar_t* name) {
     return Slot(gAnalysisRevise, name);
 }
-IReviseManagerService* GetReviseManagerService(const wchar_t* name) { return Slot(gRevise, name); }
+IReviseManagerService* GetReviseManagerService(const wchar_t* name) {
+    return Slot(gRevise, name);
+}
 pw::model::ILineParamModelService* GetLineParamModelService(const wchar_t* name) {
     return Slot(gLineParam, name);
 }

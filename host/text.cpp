@@ -11,7 +11,38 @@ size_t Clamp(int v, size_t max) {
     return static_cast<size_t>(v) > max ? max : static_cast<size_t>(v);
 }
 
-std::wstring VFormat(const wchar_t* fmt, va_list args) {
+// Wide formats follow the platform convention of the estimate application: %s and %c take wide
+// arguments, so they become %ls and %lc for the C library.
+std::wstring WideConventions(const wchar_t* fmt) {
+    std::wstring out;
+    for (const wchar_t* p = fmt; *p; ++p) {
+        out += *p;
+        if (*p != L'%') continue;
+        ++p;
+        if (*p == L'%') {
+            out += *p;
+            continue;
+        }
+        while (*p && std::wcschr(L"-+ #0123456789.*", *p)) out += *p++;
+        bool sized = false;
+        while (*p && std::wcschr(L"hlLqjzt", *p)) {
+            sized = true;
+            out += *p++;
+        }
+        if (!*p) break;
+        if (!sized && (*p == L's' || *p == L'c')) out += L'l';
+        if (*p == L'S') {
+            out += L's';
+            continue;
+        }
+        out += *p;
+    }
+    return out;
+}
+
+std::wstring VFormat(const wchar_t* rawFmt, va_list args) {
+    std::wstring converted = WideConventions(rawFmt ? rawFmt : L"");
+    const wchar_t* fmt = converted.c_str();
     std::vector<wchar_t> buf(256);
     for (;;) {
         va_list copy;
@@ -19,7 +50,7 @@ std::wstring VFormat(const wchar_t* fmt, va_list args) {
         int n = std::vswprintf(buf.data(), buf.size(), fmt, copy);
         va_end(copy);
         if (n >= 0 && static_cast<size_t>(n) < buf.size()) return std::wstring(buf.data(), n);
-        if (buf.size() > (1u << 24)) return std::wstring();
+        if (buf.size() > (1u << 20)) return std::wstring();
         buf.resize(buf.size() * 4);
     }
 }
