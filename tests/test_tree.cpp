@@ -1,0 +1,118 @@
+// Tree walks, filters, proxies and detached nodes.
+#include <gtest/gtest.h>
+
+#include "host/tree.h"
+#include "tests/fixture.h"
+
+namespace {
+
+using common::filter::CFilterFun;
+using frond::parallel::IParallelNode;
+using host::HostNode;
+using ZjFrondEx::commkit::CDataTree;
+using ZjFrondEx::data::CObject;
+
+std::string Ids(const CVxList<IParallelNode*>& nodes) {
+    std::string out;
+    for (IParallelNode* n : nodes) out += (out.empty() ? "" : ",") + vxtest::U8(host::NodeName(n));
+    return out;
+}
+
+// root ─ pi(2) ─ bill(3) ─ w1(5) ─ w11(5)
+//                        ├ px(516 → w3)
+//                        └ w2(10)
+//        └ bill2(3) ─ w3(13)
+class TreeTest : public vxtest::HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        auto& p = Project();
+        pi = Add(p.itemRoot, 2, L"pi");
+        bill = Add(pi, 3, L"bill");
+        w1 = Add(bill, 5, L"w1");
+        w11 = Add(w1, 5, L"w11");
+        bill2 = Add(p.itemRoot, 3, L"bill2");
+        w3 = Add(bill2, 13, L"w3");
+        px = AddProxy(bill, 516, w3, L"px");
+        w2 = Add(bill, 10, L"w2");
+    }
+    HostNode *pi, *bill, *w1, *w11, *px, *w2, *bill2, *w3;
+};
+
+}  // namespace
+
+TEST_F(TreeTest, EnumeratorWalksInPreOrder) {
+    CVxList<IParallelNode*> all;
+    CDataTree::GetEnumerator(all, Project().itemRoot, &CFilterFun::WastageOrProxyFilter, nullptr);
+    EXPECT_EQ(Ids(all), "w1,w11,px,w2,w3");
+    CVxList<IParallelNode*> shallow;
+    CDataTree::GetEnumerator(shallow, Project().itemRoot, &CFilterFun::WastageFilter, nullptr,
+                             false);
+    EXPECT_EQ(Ids(shallow), "w1,w2,w3");
+    CVxList<IParallelNode*> roots{bill, w1, bill2};
+    CVxList<IParallelNode*> once;
+    CDataTree::GetEnumerator(once, roots, &CFilterFun::WastageFilter, nullptr);
+    EXPECT_EQ(Ids(once), "w1,w11,w2,w3");
+    CVxList<IParallelNode*> none;
+    CDataTree::GetEnumerator(none, nullptr, &CFilterFun::WastageFilter, nullptr);
+    EXPECT_EQ(none.GetCount(), 0);
+}
+
+TEST_F(TreeTest, NextAndPreviousNodes) {
+    auto* f = &CFilterFun::WastageOrProxyFilter;
+    EXPECT_EQ(CDataTree::GetNextNode(w1, f, nullptr), px);  // w1's own subtree is skipped
+    EXPECT_EQ(CDataTree::GetNextNode(w2, f, nullptr), w3);
+    EXPECT_EQ(CDataTree::GetNextNode(w3, f, nullptr), nullptr);
+    EXPECT_EQ(CDataTree::GetPrevNode(px, f, nullptr), w11);
+    EXPECT_EQ(CDataTree::GetPrevNode(w11, f, nullptr), nullptr);  // w1 is an ancestor
+    EXPECT_EQ(CDataTree::IndexOf(w2), 2);
+    EXPECT_EQ(CDataTree::IndexOf(Project().itemRoot), -1);
+}
+
+TEST_F(TreeTest, FiltersTestTheNodeKind) {
+    struct Case {
+        common::filter::FilterFunc filter;
+        IParallelNode* node;
+        bool accepted;
+    } cases[] = {{&CFilterFun::WastageFilter, w2, true},
+                 {&CFilterFun::WastageFilter, px, false},
+                 {&CFilterFun::WastageOrBillFilter, bill, true},
+                 {&CFilterFun::WastageOrBillFilter, pi, false},
+                 {&CFilterFun::WastageProxyFilter, px, true},
+                 {&CFilterFun::BillNodeFilter, bill2, true},
+                 {&CFilterFun::WastageFilter, nullptr, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.filter(c.node, nullptr), c.accepted) << vxtest::U8(host::NodeName(c.node));
+}
+
+TEST_F(TreeTest, ProxiesAndDetachedNodes) {
+    EXPECT_EQ(common::tool::GetProxy(L"P1", w3), px);
+    EXPECT_EQ(common::tool::GetProxy(L"", w3), px);
+    EXPECT_EQ(common::tool::GetProxy(L"P2", w3), nullptr);
+    EXPECT_EQ(pw::quantity::GetRealNode(px), w3);
+    EXPECT_EQ(pw::quantity::GetRealNode(w1), w1);
+    EXPECT_EQ(pw::CDataTreeEx::GetParentWst(L"P1", w11), w1);
+    EXPECT_EQ(pw::CDataTreeEx::GetParentWst(L"P1", w1), nullptr);  // stops at the bill
+    CVxList<IParallelNode*> children;
+    pw::CDataTreeEx::GetChiWstLst(L"P1", bill, children);
+    EXPECT_EQ(Ids(children), "w1,px,w2");
+
+    bill->RemoveChild(1);  // the proxy leaves the tree
+    EXPECT_TRUE(px->IsDetached());
+    EXPECT_EQ(px->GetParent(), bill);
+    EXPECT_EQ(common::tool::GetProxy(L"P1", w3), nullptr);
+    EXPECT_EQ(pw::quantity::GetRealNode(px), nullptr);
+    bill->InsertChild(1, px);
+    EXPECT_FALSE(px->IsDetached());
+    EXPECT_STREQ(px->GetProjectId(), L"P1");
+}
+
+TEST_F(TreeTest, FieldsAreStoredUnderTheirExactKey) {
+    w1->SetFieldValue(L"含量", CObject(L"2"));
+    EXPECT_EQ(Text(w1, 8), "2");  // "含量" is eQuantityFieldType 8
+    EXPECT_EQ(w1->GetFieldValue(L"含量 "), nullptr);
+    EXPECT_EQ(w1->GetFieldValue(L"never.used.key"), nullptr);
+    EXPECT_EQ(w1->GetChildList(false), nullptr);
+    ASSERT_NE(w1->GetChildList(true), nullptr);
+    EXPECT_EQ(w1->GetChildList(false)->GetCount(), 0);
+}
