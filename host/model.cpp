@@ -457,6 +457,11 @@ HostNode* HostModel::NewSubProject(const std::wstring& subId, std::wstring id) {
     return Adopt(std::make_unique<SubProjectNode>(std::move(id), subId));
 }
 
+void HostModel::ReserveNodes(size_t count) {
+    nodes_.reserve(nodes_.size() + count);
+    byId_.reserve(byId_.size() + count);
+}
+
 HostNode* HostModel::FindNode(const std::wstring& id) const {
     auto it = byId_.find(id);
     return it == byId_.end() ? nullptr : it->second;

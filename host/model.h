@@ -109,6 +109,8 @@ public:
     void SetFieldById(int keyId, const CObject& value);
     CObject* FieldById(int keyId);
     void EraseFieldById(int keyId);
+    // Makes room for that many fields at once (loaders that know the count).
+    void ReserveFields(size_t count) { fields_.reserve(count); }
 
 private:
     friend class Journal;
@@ -168,6 +170,8 @@ public:
     // A sub-project node (770) with its sub-project id.
     HostNode* NewSubProject(const std::wstring& subId, std::wstring id = L"");
     HostNode* FindNode(const std::wstring& id) const;
+    // Makes room for that many more nodes at once (loaders that know the count).
+    void ReserveNodes(size_t count);
     // Proxies of a target in creation order.
     const std::vector<HostNode*>& ProxiesOf(IParallelNode* target) const;
     const std::vector<std::unique_ptr<HostNode>>& Nodes() const { return nodes_; }

@@ -1,0 +1,832 @@
+#include "vxhost/estimate.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "host/enums.h"
+#include "vxhost/json_path.h"
+
+namespace vxhost {
+
+namespace {
+
+using json = nlohmann::json;
+using host::HostNode;
+
+enum class Tree { Items, Schemes, Batch };
+
+bool IsProxyType(int type) {
+    return type == eQuantityType::SchemeWastageProxy || type == eQuantityType::WastageProxy ||
+           type == eQuantityType::BillProxy;
+}
+
+std::string Quoted(const std::string& s) {
+    return json(s).dump();
+}
+
+// A field value as read: texts stay UTF-8 in the loader's text store until the build.
+struct FieldDef {
+    int key;  // index into the loader's key names
+    enum class Kind : std::uint8_t { Text, Int, Double } kind;
+    union {
+        int i;
+        double d;
+        struct {
+            std::uint32_t offset, length;
+        } text;
+    };
+};
+
+// One node of the file, as read and checked before anything is built.
+struct NodeDef {
+    const std::string* id = nullptr;  // the key of the loader's id map
+    Tree tree = Tree::Items;
+    int parent = -1;  // index of the parent's definition; -1: the tree's root
+    size_t slot = 0;  // index in the parent's list as the file writes it
+    int type = -1;
+    int kind = 1;
+    bool batchProxy = false;
+    bool hasProxyOf = false;
+    std::string proxyOf;
+    int target = -1;  // what a proxy stands for
+    std::string subId;
+    std::uint32_t fieldsBegin = 0, fieldsEnd = 0;
+    std::uint32_t listBegin = 0, listEnd = 0;
+    HostNode* made = nullptr;
+};
+
+// A reference entry: a node defined elsewhere, listed once more.
+struct RefDef {
+    Tree tree;
+    int parent;
+    size_t slot;
+    std::string id;
+    int target = -1;
+};
+
+// Where the reader is: one frame per open object or list.
+enum class Ctx : std::uint8_t { Root, Properties, Edition, Batch, Nodes, Node, Fields, List };
+
+struct Frame {
+    explicit Frame(Ctx c, Tree t = Tree::Items, int n = -1) : ctx(c), tree(t), node(n) {}
+    Ctx ctx;
+    Tree tree;
+    int node;          // Node, Fields, List: the definition; Nodes: the owner (-1 the root)
+    size_t count = 0;  // lists: entries begun
+    bool haveKey = false;
+    std::string key;    // objects: the current key
+    unsigned seen = 0;  // objects: keys met (duplicates are refused)
+    int fieldKey = -1;  // Fields: the current key's index
+};
+
+// Node keys, as bits of Frame::seen.
+constexpr const char* kNodeKeys[] = {"id",      "type", "kind",  "fields", "children",
+                                     "proxyOf", "list", "subId", "ref"};
+enum NodeKey : unsigned {
+    kId = 1,
+    kType = 2,
+    kKind = 4,
+    kFields = 8,
+    kChildren = 16,
+    kProxyOf = 32,
+    kList = 64,
+    kSubId = 128,
+    kRef = 256
+};
+constexpr const char* kRootKeys[] = {"version", "id",      "properties", "edition",
+                                     "items",   "schemes", "batch"};
+constexpr const char* kEditionKeys[] = {"plugin", "area"};
+constexpr const char* kBatchKeys[] = {"subProjects"};
+
+template <size_t N>
+int KeyIndex(const char* const (&keys)[N], const std::string& key) {
+    for (size_t i = 0; i < N; ++i)
+        if (key == keys[i]) return static_cast<int>(i);
+    return -1;
+}
+
+template <size_t N>
+std::string KeyList(const char* const (&keys)[N]) {
+    std::string out;
+    for (size_t i = 0; i < N; ++i) out += std::string(i ? ", " : "") + keys[i];
+    return out;
+}
+
+// A failure found while reading: where and what. Reading stops at the first.
+struct Failure {
+    JsonPath path;
+    std::string message;
+    bool syntax = false;
+    size_t offset = 0;
+};
+
+// Reads the text through the parser's event interface, checking each value as it comes and
+// keeping what is needed to build; no document tree is made.
+class Reader {
+public:
+    // Event interface of the parser.
+    bool null() { return Scalar(Value{Value::Null}); }
+    bool boolean(bool) { return Scalar(Value{Value::Bool}); }
+    bool number_integer(std::int64_t v) {
+        Value value{Value::Int};
+        value.i = v;
+        return Scalar(value);
+    }
+    bool number_unsigned(std::uint64_t v) {
+        Value value{Value::Int};
+        value.i =
+            v > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(v);
+        return Scalar(value);
+    }
+    bool number_float(double v, const std::string&) {
+        Value value{Value::Float};
+        value.d = v;
+        return Scalar(value);
+    }
+    bool string(std::string& s) {
+        Value value{Value::String};
+        value.s = &s;
+        return Scalar(value);
+    }
+    bool binary(json::binary_t&) { return Fail(Path(true), "unexpected binary value"); }
+    bool start_object(std::size_t) { return Open(true); }
+    bool end_object() { return Close(); }
+    bool start_array(std::size_t) { return Open(false); }
+    bool end_array() { return Close(); }
+    bool key(std::string& k) { return Key(k); }
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception& e) {
+        failure_.syntax = true;
+        failure_.offset = position > 0 ? position - 1 : 0;
+        std::string detail = e.what();
+        size_t at = detail.find("parse error");
+        if (at != std::string::npos) at = detail.find(": ", at);
+        failure_.message = at == std::string::npos ? detail : detail.substr(at + 2);
+        failed_ = true;
+        return false;
+    }
+
+    bool Failed() const { return failed_; }
+    const Failure& GetFailure() const { return failure_; }
+
+    // What was read.
+    std::string projectId;
+    bool hasProjectId = false;
+    std::vector<std::pair<std::string, std::string>> properties;
+    bool hasPlugin = false, hasArea = false;
+    std::string plugin, area;
+    bool hasBatch = false;
+    std::vector<NodeDef> defs;
+    std::vector<RefDef> refs;
+    std::unordered_map<std::string, int> ids;
+    std::vector<FieldDef> fields;
+    std::vector<std::string> keyNames;
+    std::string texts;
+    std::vector<std::string> listIds;
+
+private:
+    struct Value {
+        enum Type { Null, Bool, Int, Float, String } type;
+        std::int64_t i = 0;
+        double d = 0;
+        std::string* s = nullptr;
+    };
+
+    bool Fail(JsonPath path, std::string message) {
+        if (!failed_) failure_ = {std::move(path), std::move(message)};
+        failed_ = true;
+        return false;
+    }
+
+    // The path of the value being read (withTopKey) or of the innermost open container.
+    JsonPath Path(bool withTopKey) const {
+        JsonPath path;
+        for (size_t i = 0; i < frames_.size(); ++i) {
+            const Frame& f = frames_[i];
+            bool top = i + 1 == frames_.size();
+            if (f.ctx == Ctx::Nodes || f.ctx == Ctx::List) {
+                if (f.count == 0 || (top && !withTopKey)) break;
+                path = path.Index(f.count - 1);
+            } else {
+                if (!f.haveKey || (top && !withTopKey)) break;
+                path = path.Key(f.key);
+            }
+        }
+        return path;
+    }
+
+    bool Expected(const char* what) { return Fail(Path(true), std::string("expected ") + what); }
+
+    // What a value at the current place must be, for a value of the wrong kind.
+    const char* ExpectedAtKey() const {
+        const Frame& f = frames_.back();
+        const std::string& k = f.key;
+        switch (f.ctx) {
+            case Ctx::Root:
+                if (k == "version") return "an integer";
+                if (k == "id") return "a text";
+                if (k == "properties") return "an object of texts";
+                if (k == "edition" || k == "batch") return "an object";
+                return "a list of nodes";
+            case Ctx::Properties:
+            case Ctx::Edition:
+                return "a text";
+            case Ctx::Batch:
+                return "a list of nodes";
+            case Ctx::Node:
+                if (k == "type") return "a node type: a number or a type name such as \"消耗量\"";
+                if (k == "kind") return "an integer";
+                if (k == "fields") return "an object of field values";
+                if (k == "children") return "a list of nodes";
+                if (k == "list") return "a list of node ids";
+                return "a text";
+            case Ctx::Fields:
+                return "a text or a number";
+            case Ctx::Nodes:
+                return "a node (an object)";
+            case Ctx::List:
+                return "a node id (a text)";
+        }
+        return "something else";
+    }
+
+    bool Key(std::string& k) {
+        Frame& f = frames_.back();
+        f.key = k;
+        f.haveKey = true;
+        int bit = -1;
+        switch (f.ctx) {
+            case Ctx::Root:
+                bit = KeyIndex(kRootKeys, k);
+                if (bit < 0)
+                    return Fail(Path(true),
+                                "unknown key; an estimate has the keys " + KeyList(kRootKeys));
+                break;
+            case Ctx::Edition:
+                bit = KeyIndex(kEditionKeys, k);
+                if (bit < 0)
+                    return Fail(Path(true),
+                                "unknown key; the edition has the keys " + KeyList(kEditionKeys));
+                break;
+            case Ctx::Batch:
+                bit = KeyIndex(kBatchKeys, k);
+                if (bit < 0)
+                    return Fail(Path(true),
+                                "unknown key; the batch model has the keys " + KeyList(kBatchKeys));
+                break;
+            case Ctx::Node:
+                bit = KeyIndex(kNodeKeys, k);
+                if (bit < 0)
+                    return Fail(Path(true),
+                                "unknown key; a node has the keys " + KeyList(kNodeKeys));
+                if (k == "ref" ? f.seen != 0 : (f.seen & kRef) != 0)
+                    return Fail(Path(false), "a reference entry has only the key \"ref\"");
+                break;
+            case Ctx::Fields: {
+                // Nodes of one kind list their fields in the same order: try the key that
+                // followed the previous one before looking it up.
+                size_t guess = static_cast<size_t>(lastFieldKey_ + 1);
+                if (guess < keyNames.size() && keyNames[guess] == k) {
+                    f.fieldKey = lastFieldKey_ = static_cast<int>(guess);
+                    return true;
+                }
+                auto [it, fresh] = keyIndex_.emplace(k, static_cast<int>(keyNames.size()));
+                if (fresh) keyNames.push_back(k);
+                f.fieldKey = lastFieldKey_ = it->second;
+                return true;
+            }
+            default:
+                return true;
+        }
+        unsigned mask = 1u << bit;
+        if (f.seen & mask) return Fail(Path(true), "repeated key");
+        f.seen |= mask;
+        return true;
+    }
+
+    bool Open(bool object) {
+        if (frames_.empty()) {
+            if (!object) return Fail(JsonPath(), "expected an estimate (an object)");
+            frames_.push_back(Frame(Ctx::Root));
+            return true;
+        }
+        Frame& f = frames_.back();
+        const std::string& k = f.key;
+        switch (f.ctx) {
+            case Ctx::Root:
+                if (object && k == "properties") return Push(Frame(Ctx::Properties));
+                if (object && k == "edition") return Push(Frame(Ctx::Edition));
+                if (object && k == "batch") {
+                    hasBatch = true;
+                    return Push(Frame(Ctx::Batch));
+                }
+                if (!object && k == "items") return Push(Frame(Ctx::Nodes, Tree::Items));
+                if (!object && k == "schemes") return Push(Frame(Ctx::Nodes, Tree::Schemes));
+                break;
+            case Ctx::Batch:
+                if (!object) return Push(Frame(Ctx::Nodes, Tree::Batch));
+                break;
+            case Ctx::Nodes: {
+                ++f.count;
+                if (!object) break;
+                NodeDef n;
+                n.tree = f.tree;
+                n.parent = f.node;
+                n.slot = f.count - 1;
+                defs.push_back(std::move(n));
+                return Push(Frame(Ctx::Node, f.tree, static_cast<int>(defs.size()) - 1));
+            }
+            case Ctx::Node:
+                if (object && k == "fields") {
+                    defs[static_cast<size_t>(f.node)].fieldsBegin =
+                        static_cast<std::uint32_t>(fields.size());
+                    return Push(Frame(Ctx::Fields, f.tree, f.node));
+                }
+                if (!object && k == "children") return Push(Frame(Ctx::Nodes, f.tree, f.node));
+                if (!object && k == "list") {
+                    defs[static_cast<size_t>(f.node)].listBegin =
+                        static_cast<std::uint32_t>(listIds.size());
+                    return Push(Frame(Ctx::List, f.tree, f.node));
+                }
+                break;
+            case Ctx::List:
+                ++f.count;
+                break;
+            default:
+                break;
+        }
+        return Expected(ExpectedAtKey());
+    }
+
+    bool Push(Frame frame) {
+        frames_.push_back(std::move(frame));
+        return true;
+    }
+
+    bool Close() {
+        Frame& f = frames_.back();
+        bool ok = true;
+        switch (f.ctx) {
+            case Ctx::Root:
+                if (!hasProjectId) ok = Fail(JsonPath(), "an estimate needs the project's \"id\"");
+                break;
+            case Ctx::Node:
+                ok = FinishNode(f);
+                break;
+            case Ctx::Fields:
+                defs[static_cast<size_t>(f.node)].fieldsEnd =
+                    static_cast<std::uint32_t>(fields.size());
+                break;
+            case Ctx::List:
+                defs[static_cast<size_t>(f.node)].listEnd =
+                    static_cast<std::uint32_t>(listIds.size());
+                break;
+            default:
+                break;
+        }
+        frames_.pop_back();
+        return ok;
+    }
+
+    // The checks that need the whole node.
+    bool FinishNode(const Frame& f) {
+        NodeDef& n = defs[static_cast<size_t>(f.node)];
+        auto path = [this] { return Path(false); };  // made only for a message
+        if (f.seen == kRef) {
+            refs.push_back({n.tree, n.parent, n.slot, std::move(refId_)});
+            defs.pop_back();
+            return true;
+        }
+        if (!(f.seen & kId)) return Fail(path(), "a node needs an \"id\"");
+        if (f.seen & kType) {
+            if (n.tree == Tree::Batch && n.hasProxyOf)
+                return Fail(path().Key("type"),
+                            "a batch proxy answers its source's type; leave \"type\" out");
+        } else if (n.tree == Tree::Batch && n.hasProxyOf) {
+            n.batchProxy = true;
+        } else {
+            return Fail(path(), "a node needs a \"type\"");
+        }
+        if (n.hasProxyOf && !n.batchProxy && !IsProxyType(n.type))
+            return Fail(
+                path().Key("proxyOf"),
+                "only proxies (types 513, 516, 517) and batch proxies stand for another node");
+        if ((f.seen & kSubId) && n.type != eQuantityType::SubProject)
+            return Fail(path().Key("subId"), "only a sub-project (type 770) has a \"subId\"");
+        if (!(f.seen & kSubId) && n.type == eQuantityType::SubProject)
+            return Fail(path(), "a sub-project (type 770) needs a \"subId\"");
+        return true;
+    }
+
+    bool Text(const Value& v, bool nonEmpty) {
+        if (v.type != Value::String) return Expected("a text");
+        if (nonEmpty && v.s->empty()) return Fail(Path(true), "must not be empty");
+        return true;
+    }
+
+    bool Integer(const Value& v, int& out) {
+        if (v.type != Value::Int) return Expected(ExpectedAtKey());
+        if (v.i < INT_MIN || v.i > INT_MAX) return Fail(Path(true), "integer out of range");
+        out = static_cast<int>(v.i);
+        return true;
+    }
+
+    bool Scalar(const Value& v) {
+        if (frames_.empty()) return Fail(JsonPath(), "expected an estimate (an object)");
+        Frame& f = frames_.back();
+        const std::string& k = f.key;
+        switch (f.ctx) {
+            case Ctx::Root:
+                if (k == "version") {
+                    int version = 0;
+                    if (!Integer(v, version)) return false;
+                    if (version != 1) return Fail(Path(true), "this program reads version 1");
+                    return true;
+                }
+                if (k == "id") {
+                    if (!Text(v, true)) return false;
+                    projectId = *v.s;
+                    hasProjectId = true;
+                    if (host::HostModel::Get().FindProject(FromUtf8(projectId).c_str()))
+                        return Fail(Path(true),
+                                    "project " + Quoted(projectId) + " is already loaded");
+                    return true;
+                }
+                break;
+            case Ctx::Properties:
+                if (!Text(v, false)) return false;
+                properties.emplace_back(k, std::move(*v.s));
+                return true;
+            case Ctx::Edition:
+                if (!Text(v, false)) return false;
+                (k == "plugin" ? hasPlugin : hasArea) = true;
+                (k == "plugin" ? plugin : area) = std::move(*v.s);
+                return true;
+            case Ctx::Nodes:
+            case Ctx::List:
+                ++f.count;
+                if (f.ctx == Ctx::Nodes || !Text(v, true)) break;
+                listIds.push_back(std::move(*v.s));
+                return true;
+            case Ctx::Node:
+                return NodeScalar(f, v);
+            case Ctx::Fields:
+                return FieldScalar(f, v);
+            default:
+                break;
+        }
+        return Expected(ExpectedAtKey());
+    }
+
+    bool NodeScalar(Frame& f, const Value& v) {
+        NodeDef& n = defs[static_cast<size_t>(f.node)];
+        const std::string& k = f.key;
+        if (k == "id") {
+            if (!Text(v, true)) return false;
+            auto [it, fresh] = ids.emplace(*v.s, f.node);
+            if (!fresh) {
+                const NodeDef& first = defs[static_cast<size_t>(it->second)];
+                return Fail(Path(true), "duplicate node id " + Quoted(*v.s) + ", first at " +
+                                            EntryPath(first.tree, first.parent, first.slot).Text());
+            }
+            n.id = &it->first;
+            if (modelHasNodes_ && host::HostModel::Get().FindNode(FromUtf8(*v.s)))
+                return Fail(Path(true), "node id " + Quoted(*v.s) + " is already in use");
+            return true;
+        }
+        if (k == "type") {
+            if (v.type == Value::String) {
+                n.type = ZjFrondEx::Enum::Text2eQuantityType(FromUtf8(*v.s).c_str());
+                if (n.type < 0) return Fail(Path(true), "unknown node type name " + Quoted(*v.s));
+            } else {
+                if (!Integer(v, n.type)) return false;
+                if (n.type < 0) return Fail(Path(true), "a node type is not negative");
+            }
+            if (n.type == eQuantityType::Root || n.type == eQuantityType::BatchRoot)
+                return Fail(Path(true),
+                            "type " + std::to_string(n.type) +
+                                " is the tree roots' own; the file holds what is below them");
+            return true;
+        }
+        if (k == "kind") return Integer(v, n.kind);
+        if (k == "proxyOf") {
+            if (!Text(v, true)) return false;
+            n.proxyOf = std::move(*v.s);
+            n.hasProxyOf = true;
+            return true;
+        }
+        if (k == "subId") {
+            if (!Text(v, true)) return false;
+            n.subId = std::move(*v.s);
+            return true;
+        }
+        if (k == "ref") {
+            if (!Text(v, true)) return false;
+            refId_ = std::move(*v.s);
+            return true;
+        }
+        return Expected(ExpectedAtKey());
+    }
+
+    bool FieldScalar(const Frame& f, const Value& v) {
+        FieldDef field{};
+        field.key = f.fieldKey;
+        switch (v.type) {
+            case Value::String:
+                field.kind = FieldDef::Kind::Text;
+                field.text = {static_cast<std::uint32_t>(texts.size()),
+                              static_cast<std::uint32_t>(v.s->size())};
+                texts += *v.s;
+                break;
+            case Value::Int:
+                if (v.i < INT_MIN || v.i > INT_MAX)
+                    return Fail(Path(true),
+                                "integer out of range; write it with a fraction or as a text");
+                field.kind = FieldDef::Kind::Int;
+                field.i = static_cast<int>(v.i);
+                break;
+            case Value::Float:
+                field.kind = FieldDef::Kind::Double;
+                field.d = v.d;
+                break;
+            default:
+                return Expected("a text or a number");
+        }
+        fields.push_back(field);
+        return true;
+    }
+
+public:
+    // The path of an entry of a list of nodes, rebuilt from the definitions.
+    JsonPath EntryPath(Tree tree, int parent, size_t slot) const {
+        std::vector<size_t> slots;  // of the ancestors, from the entry upward
+        for (int d = parent; d >= 0; d = defs[static_cast<size_t>(d)].parent)
+            slots.push_back(defs[static_cast<size_t>(d)].slot);
+        JsonPath path = tree == Tree::Items     ? JsonPath().Key("items")
+                        : tree == Tree::Schemes ? JsonPath().Key("schemes")
+                                                : JsonPath().Key("batch").Key("subProjects");
+        for (auto it = slots.rbegin(); it != slots.rend(); ++it)
+            path = path.Index(*it).Key("children");
+        return path.Index(slot);
+    }
+
+private:
+    std::vector<Frame> frames_;
+    std::unordered_map<std::string, int> keyIndex_;
+    std::string refId_;
+    int lastFieldKey_ = -1;
+    bool modelHasNodes_ = !host::HostModel::Get().Nodes().empty();
+    Failure failure_;
+    bool failed_ = false;
+};
+
+class Loader {
+public:
+    Loader(std::string_view text, const std::string& file) : text_(text), file_(file) {}
+
+    LoadSummary Run() {
+        r_.ids.reserve(text_.size() / 256);
+        json::sax_parse(text_.begin(), text_.end(), &r_);
+        if (r_.Failed()) Throw(r_.GetFailure());
+        Resolve();
+        return Build();
+    }
+
+private:
+    [[noreturn]] void Throw(const Failure& f) const {
+        std::string where = file_;
+        size_t offset = f.syntax ? f.offset : LocatePath(text_, f.path);
+        if (offset != std::string_view::npos) {
+            TextPlace place = PlaceOfOffset(text_, offset);
+            where += ":" + std::to_string(place.line) + ":" + std::to_string(place.column);
+        }
+        JsonPath path = f.syntax ? PathAtOffset(text_, offset) : f.path;
+        throw EstimateError(where + ": " + path.Text() + ": " +
+                            (f.syntax ? "JSON syntax error: " : "") + f.message);
+    }
+
+    [[noreturn]] void Fail(JsonPath path, std::string message) const {
+        Throw(Failure{std::move(path), std::move(message)});
+    }
+
+    JsonPath NodePath(int d) const {
+        const NodeDef& n = r_.defs[static_cast<size_t>(d)];
+        return r_.EntryPath(n.tree, n.parent, n.slot);
+    }
+
+    int Lookup(const std::string& id, const JsonPath& path) const {
+        auto it = r_.ids.find(id);
+        if (it == r_.ids.end()) Fail(path, Quoted(id) + " names no node of the file");
+        return it->second;
+    }
+
+    void Resolve() {
+        for (const char* suffix : {".items", ".schemes", ".batch"}) {
+            auto it = r_.ids.find(r_.projectId + suffix);
+            if (it != r_.ids.end())
+                Fail(NodePath(it->second).Key("id"),
+                     "id " + Quoted(it->first) + " is a tree root's");
+        }
+        for (size_t d = 0; d < r_.defs.size(); ++d) {
+            NodeDef& n = r_.defs[d];
+            if (n.hasProxyOf) {
+                JsonPath pp = NodePath(static_cast<int>(d)).Key("proxyOf");
+                n.target = Lookup(n.proxyOf, pp);
+                if (n.target == static_cast<int>(d)) Fail(pp, "a proxy cannot stand for itself");
+            }
+            for (std::uint32_t i = n.listBegin; i < n.listEnd; ++i)
+                Lookup(r_.listIds[i],
+                       NodePath(static_cast<int>(d)).Key("list").Index(i - n.listBegin));
+        }
+        for (RefDef& ref : r_.refs)
+            ref.target = Lookup(ref.id, r_.EntryPath(ref.tree, ref.parent, ref.slot).Key("ref"));
+        CheckProxyChains();
+        CheckListingCycles();
+    }
+
+    // A proxy may stand for a proxy, but the chain must end at a node that is none.
+    void CheckProxyChains() const {
+        const auto& defs = r_.defs;
+        std::vector<char> state(defs.size(), 0);  // 0 new, 1 on the chain followed, 2 done
+        for (size_t start = 0; start < defs.size(); ++start) {
+            std::vector<int> chain;
+            int d = static_cast<int>(start);
+            while (d >= 0 && state[static_cast<size_t>(d)] == 0) {
+                state[static_cast<size_t>(d)] = 1;
+                chain.push_back(d);
+                d = defs[static_cast<size_t>(d)].target;
+            }
+            if (d >= 0 && state[static_cast<size_t>(d)] == 1)
+                Fail(NodePath(d).Key("proxyOf"), "proxies stand for each other in a circle");
+            for (int c : chain) state[static_cast<size_t>(c)] = 2;
+        }
+    }
+
+    // Reference entries must not list a node below itself: tree walks would never end.
+    void CheckListingCycles() const {
+        if (r_.refs.empty()) return;
+        const auto& defs = r_.defs;
+        // Edges: (child definition, reference index or -1 for a defining entry).
+        std::vector<std::vector<std::pair<int, int>>> edges(defs.size());
+        for (size_t d = 0; d < defs.size(); ++d)
+            if (defs[d].parent >= 0)
+                edges[static_cast<size_t>(defs[d].parent)].emplace_back(static_cast<int>(d), -1);
+        for (size_t i = 0; i < r_.refs.size(); ++i)
+            if (r_.refs[i].parent >= 0)
+                edges[static_cast<size_t>(r_.refs[i].parent)].emplace_back(r_.refs[i].target,
+                                                                           static_cast<int>(i));
+        std::vector<char> state(defs.size(), 0);
+        struct Visit {
+            int node;
+            size_t next;
+        };
+        for (size_t root = 0; root < defs.size(); ++root) {
+            if (state[root] != 0) continue;
+            std::vector<Visit> stack{{static_cast<int>(root), 0}};
+            state[root] = 1;
+            while (!stack.empty()) {
+                Visit& v = stack.back();
+                const auto& out = edges[static_cast<size_t>(v.node)];
+                if (v.next == out.size()) {
+                    state[static_cast<size_t>(v.node)] = 2;
+                    stack.pop_back();
+                    continue;
+                }
+                auto [child, ref] = out[v.next++];
+                if (state[static_cast<size_t>(child)] == 1) {
+                    JsonPath where = ref >= 0
+                                         ? r_.EntryPath(r_.refs[static_cast<size_t>(ref)].tree,
+                                                        r_.refs[static_cast<size_t>(ref)].parent,
+                                                        r_.refs[static_cast<size_t>(ref)].slot)
+                                               .Key("ref")
+                                         : NodePath(child);
+                    Fail(where, "the entry lists " + Quoted(*defs[static_cast<size_t>(child)].id) +
+                                    " below itself");
+                }
+                if (state[static_cast<size_t>(child)] == 0) {
+                    state[static_cast<size_t>(child)] = 1;
+                    stack.push_back({child, 0});
+                }
+            }
+        }
+    }
+
+    void Make(int d, const std::vector<int>& keyIds) {
+        auto& defs = r_.defs;
+        // A proxy needs what it stands for first; chains are followed without recursion.
+        std::vector<int> chain;
+        for (int c = d; c >= 0 && !defs[static_cast<size_t>(c)].made;
+             c = defs[static_cast<size_t>(c)].target)
+            chain.push_back(c);
+        host::HostModel& model = host::HostModel::Get();
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            NodeDef& n = defs[static_cast<size_t>(*it)];
+            HostNode* target = n.target >= 0 ? defs[static_cast<size_t>(n.target)].made : nullptr;
+            std::wstring id = FromUtf8(*n.id);
+            if (n.batchProxy)
+                n.made = model.NewBatchProxy(target, std::move(id));
+            else if (n.type == eQuantityType::SubProject)
+                n.made = model.NewSubProject(FromUtf8(n.subId), std::move(id));
+            else if (IsProxyType(n.type))
+                n.made = model.NewProxy(n.type, target, std::move(id));
+            else
+                n.made = model.NewNode(n.type, std::move(id));
+            if (n.kind != 1) n.made->SetKind(n.kind);
+            n.made->ReserveFields(n.fieldsEnd - n.fieldsBegin);
+            for (std::uint32_t i = n.fieldsBegin; i < n.fieldsEnd; ++i) {
+                const FieldDef& f = r_.fields[i];
+                int key = keyIds[static_cast<size_t>(f.key)];
+                switch (f.kind) {
+                    case FieldDef::Kind::Text: {
+                        std::string_view s(r_.texts.data() + f.text.offset, f.text.length);
+                        n.made->SetFieldById(key, ZjFrondEx::data::CObject(CStringW(FromUtf8(s))));
+                        break;
+                    }
+                    case FieldDef::Kind::Int:
+                        n.made->SetFieldById(key, ZjFrondEx::data::CObject(f.i));
+                        break;
+                    case FieldDef::Kind::Double:
+                        n.made->SetFieldById(key, ZjFrondEx::data::CObject(f.d));
+                        break;
+                }
+            }
+        }
+    }
+
+    LoadSummary Build() {
+        host::HostModel& model = host::HostModel::Get();
+        host::HostProject& project = model.AddProject(FromUtf8(r_.projectId));
+        for (auto& [key, value] : r_.properties) project.page.Set(FromUtf8(key), FromUtf8(value));
+        if (r_.hasPlugin) model.pluginLabel = FromUtf8(r_.plugin);
+        if (r_.hasArea) {
+            model.areaLabel = FromUtf8(r_.area);
+            // The project's own edition property starts as the area label.
+            if (!model.areaLabel.empty() && !project.page.Values().count(L"地区插件"))
+                project.page.Set(L"地区插件", model.areaLabel);
+        }
+        if (r_.hasBatch) {
+            project.batchRoot = model.NewNode(eQuantityType::BatchRoot, project.id + L".batch");
+            project.batchRoot->SetRoot(&project.id);
+        }
+        model.ReserveNodes(r_.defs.size());
+        std::vector<int> keyIds;
+        keyIds.reserve(r_.keyNames.size());
+        for (const std::string& k : r_.keyNames) keyIds.push_back(host::InternKey(FromUtf8(k)));
+        auto& defs = r_.defs;
+        for (size_t d = 0; d < defs.size(); ++d) Make(static_cast<int>(d), keyIds);
+        auto root = [&](Tree tree) -> HostNode* {
+            return tree == Tree::Items     ? project.itemRoot
+                   : tree == Tree::Schemes ? project.schemeRoot
+                                           : project.batchRoot;
+        };
+        // Definitions come in pre-order: each parent is listed before its children, and each
+        // list is filled in file order.
+        for (NodeDef& n : defs) {
+            HostNode* parent =
+                n.parent < 0 ? root(n.tree) : defs[static_cast<size_t>(n.parent)].made;
+            parent->InsertChild(parent->GetChildCount(), n.made);
+        }
+        // Reference entries go to their file index; the entries before it are all in place.
+        for (const RefDef& ref : r_.refs) {
+            HostNode* parent =
+                ref.parent < 0 ? root(ref.tree) : defs[static_cast<size_t>(ref.parent)].made;
+            parent->InsertChild(static_cast<int>(ref.slot),
+                                defs[static_cast<size_t>(ref.target)].made);
+        }
+        for (NodeDef& n : defs) {
+            if (n.listBegin == n.listEnd) continue;
+            CVxList<frond::parallel::IParallelNode*>* list = n.made->GetChildList(true);
+            for (std::uint32_t i = n.listBegin; i < n.listEnd; ++i)
+                list->Add(defs[static_cast<size_t>(r_.ids.at(r_.listIds[i]))].made);
+        }
+        return {&project, defs.size()};
+    }
+
+    std::string_view text_;
+    std::string file_;
+    Reader r_;
+};
+
+}  // namespace
+
+LoadSummary LoadEstimate(std::string_view text, const std::string& fileName) {
+    return Loader(text, fileName).Run();
+}
+
+LoadSummary LoadEstimateFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw EstimateError(path + ": cannot read the file: " + std::strerror(errno));
+    std::ostringstream text;
+    text << in.rdbuf();
+    return LoadEstimate(text.str(), path);
+}
+
+}  // namespace vxhost

@@ -1,0 +1,49 @@
+// Estimate files: one project per JSON file, loaded into the host model.
+//
+// {
+//   "version": 1,                                   optional; 1 when given
+//   "id": "P1",                                     the project id
+//   "properties": {"工程阶段": "竣工结算", ...},       the property page, texts
+//   "edition": {"plugin": "Velmar插件", "area": "Velmar版"},
+//   "items":   [node, ...],                         below the item-tree root "<id>.items"
+//   "schemes": [node, ...],                         below the scheme-tree root "<id>.schemes"
+//   "batch": {"subProjects": [node, ...]}           below the batch root "<id>.batch"
+// }
+//
+// node: {"id": "W1", "type": 5 or "消耗量", "kind": 1, "fields": {"含量": "2", "数量": 8.0},
+//        "proxyOf": "W0", "list": ["W2", ...], "children": [node or {"ref": "W3"}, ...]}
+// Field values keep their kind: a JSON text is a text, an integer an integer, a number with a
+// fraction or exponent a double. "proxyOf" names the node a proxy (513, 516, 517) stands for; in
+// the batch tree a node with "proxyOf" and no type is a batch proxy. "subId" gives a sub-project
+// (770) its id. {"ref": id} lists a node defined elsewhere once more (a reference entry, as the
+// other-schemes node holds them). "list" fills the node's dependent-node list.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "host/model.h"
+
+namespace vxhost {
+
+// A malformed or unreadable estimate. The message names the file, the line and column where
+// known, the JSON path of the fault and what is wrong.
+class EstimateError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct LoadSummary {
+    host::HostProject* project = nullptr;
+    size_t nodes = 0;  // nodes made from the file (the three roots not counted)
+};
+
+// Validates the whole text first and only then builds the project into the host model, so that
+// after an EstimateError the model is exactly as before. Node and project ids must be new to the
+// model. fileName is the name messages give.
+LoadSummary LoadEstimate(std::string_view text, const std::string& fileName);
+LoadSummary LoadEstimateFile(const std::string& path);
+
+}  // namespace vxhost

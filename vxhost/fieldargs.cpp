@@ -1,0 +1,44 @@
+#include "vxhost/fieldargs.h"
+
+#include <utility>
+
+namespace vxhost {
+
+using ZjFrondEx::cmd::ModifyDataValue;
+using ZjFrondEx::data::CObject;
+
+ModifyDataValue FieldRecord(host::HostNode* node, const std::string& key,
+                            const std::string& value) {
+    static const std::pair<const char*, int> suffixes[] = {
+        {":flag", 1}, {":number", 2}, {":text", 3}};
+    std::string name = key;
+    int kind = 0;
+    for (auto& [suffix, k] : suffixes) {
+        size_t n = std::char_traits<char>::length(suffix);
+        if (name.size() > n && name.compare(name.size() - n, n, suffix) == 0) {
+            name.resize(name.size() - n);
+            kind = k;
+            break;
+        }
+    }
+    std::wstring wkey = FromUtf8(name);
+    if (kind == 0) {
+        CObject* present = node ? node->GetFieldValue(wkey) : nullptr;
+        kind = !present                                      ? 3
+               : present->GetKind() == CObject::Kind::Int    ? 1
+               : present->GetKind() == CObject::Kind::Double ? 2
+                                                             : 3;
+    }
+    return ModifyDataValue(kind, CStringW(FromUtf8(value)), CStringW(wkey));
+}
+
+CSimpleArray<ModifyDataValue> FieldRecords(host::HostNode* node, const Step& step, size_t first) {
+    if ((step.ArgCount() - first) % 2 != 0)
+        throw SessionError("each field key needs a value: <key> <value> [<key> <value>...]");
+    CSimpleArray<ModifyDataValue> records;
+    for (size_t i = first; i < step.ArgCount(); i += 2)
+        records.Add(FieldRecord(node, step.Arg(i), step.Arg(i + 1)));
+    return records;
+}
+
+}  // namespace vxhost

@@ -1,0 +1,20 @@
+// Field modification records from session arguments.
+#pragma once
+
+#include <string>
+
+#include "host/command.h"
+#include "vxhost/session.h"
+
+namespace vxhost {
+
+// A record for one field: the kind follows the field's present value (integer 1, double 2,
+// text 3; 3 when the field is absent) unless the key ends in ":flag", ":number" or ":text".
+ZjFrondEx::cmd::ModifyDataValue FieldRecord(host::HostNode* node, const std::string& key,
+                                            const std::string& value);
+// The records of the <key> <value> pairs from argument first on; SessionError for a key
+// without a value.
+CSimpleArray<ZjFrondEx::cmd::ModifyDataValue> FieldRecords(host::HostNode* node, const Step& step,
+                                                           size_t first);
+
+}  // namespace vxhost

@@ -1,0 +1,305 @@
+#include "vxhost/generate.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <stdexcept>
+
+#include "host/fields.h"
+
+namespace vxhost {
+
+namespace {
+
+using ojson = nlohmann::ordered_json;
+
+// splitmix64: the same sequence on every platform, unlike the standard distributions.
+struct Rng {
+    std::uint64_t state;
+    std::uint64_t Next() {
+        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    size_t Below(size_t n) { return n == 0 ? 0 : static_cast<size_t>(Next() % n); }
+};
+
+std::string Number(double v) {
+    return ToUtf8(frond::commkit::DataConvert::Float2TextEx(v, -1, false).view());
+}
+double Round(double v, int n) {
+    return frond::commkit::DataConvert::FloatRound2(v, n);
+}
+
+std::string Padded(size_t n, size_t width) {
+    std::string s = std::to_string(n);
+    return s.size() >= width ? s : std::string(width - s.size(), '0') + s;
+}
+
+const char* const kSpecialities[] = {"架空线路工程", "电缆线路工程", "配电站房工程", "通信工程"};
+
+struct Wastage {
+    std::string id;
+    double content;
+    size_t bill;  // index of its bill
+};
+
+class Generator {
+public:
+    explicit Generator(const GenerateOptions& o) : o_(o), rng_{o.seed} {}
+
+    ojson Run() {
+        ojson doc;
+        doc["version"] = 1;
+        doc["id"] = "P1";
+        bool batch = o_.subProjects > 0;
+        doc["properties"] = {{"工程类型", "清单预算"},
+                             {"工程阶段", "竣工结算"},
+                             {"插件类型", batch ? "批次造价" : ""},
+                             {"批次工程模式", batch ? "行业批次清单" : ""},
+                             {"启用修订", "1"}};
+        doc["edition"] = {{"plugin", "Velmar插件"}, {"area", "Velmar版"}};
+        ojson items = ojson::array();
+        for (int i = 1; i <= o_.items; ++i) items.push_back(ProjectItem(i));
+        AddProxies(items);
+        doc["items"] = std::move(items);
+        doc["schemes"] = Schemes();
+        if (batch) doc["batch"] = {{"subProjects", SubProjects()}};
+        return doc;
+    }
+
+private:
+    ojson ProjectItem(int i) {
+        ojson bills = ojson::array();
+        for (int b = 0; b < o_.bills; ++b) bills.push_back(Bill());
+        return {{"id", "I" + std::to_string(i)},
+                {"type", 2},
+                {"fields",
+                 {{"名称", "项目" + std::to_string(i)},
+                  {"编码", Padded(static_cast<size_t>(i), 2)},
+                  {"专业类型", kSpecialities[static_cast<size_t>(i - 1) % 4]}}},
+                {"children", std::move(bills)}};
+    }
+
+    ojson Bill() {
+        size_t n = ++billCount_;
+        double amount = static_cast<double>(10 + rng_.Below(990)) / 10.0;
+        billAmounts_.push_back(amount);
+        ojson fields = {{"名称", "清单" + std::to_string(n)},
+                        {"编码", "0101010" + Padded(n, 5)},
+                        {"单位", "m"},
+                        {"数量", amount},
+                        {"项目特征", "特征" + std::to_string(n)}};
+        if (n % 4 == 0) {
+            fields["固定综合单价"] = 1;
+            fields["清单状态"] = "合同内";
+            fields["解锁重算"] = 0;
+        }
+        ojson bill = {{"id", "B" + std::to_string(n)}, {"type", 3}, {"fields", std::move(fields)}};
+        ojson children = ojson::array();
+        AddWastages(children, amount, 1, n - 1);
+        bill["children"] = std::move(children);
+        return bill;
+    }
+
+    void AddWastages(ojson& children, double parentAmount, int level, size_t bill) {
+        if (level > o_.depth) return;
+        for (int j = 0; j < o_.wastes; ++j) {
+            size_t n = ++wastageCount_;
+            double content = static_cast<double>(1 + rng_.Below(50)) / 10.0;
+            double amount = Round(content * parentAmount, 3);
+            double market = static_cast<double>(100 + rng_.Below(9900)) / 100.0;
+            std::string c = Number(content);
+            ojson item = {{"id", "W" + std::to_string(n)},
+                          {"type", 5},
+                          {"fields",
+                           {{"编码", "C" + Padded(n, 6)},
+                            {"单位", "kg"},
+                            {"含量", c},
+                            {"计算式", "含量*父级量"},
+                            {"关联父级量", "1"},
+                            {"数量", amount},
+                            {"市场价", market},
+                            {"预算价", Round(market * 0.9, 2)},
+                            {"供货方", n % 5 == 0 ? "甲供" : "乙供"}}}};
+            wastages_.push_back({"W" + std::to_string(n), content, bill});
+            if (j == 0 && level < o_.depth) {
+                ojson nested = ojson::array();
+                AddWastages(nested, amount, level + 1, bill);
+                item["children"] = std::move(nested);
+            }
+            children.push_back(std::move(item));
+        }
+    }
+
+    // Proxies of random consumption items, each under a bill other than its item's.
+    void AddProxies(ojson& items) {
+        if (wastages_.empty()) return;
+        for (int k = 1; k <= o_.proxies; ++k) {
+            const Wastage& w = wastages_[rng_.Below(wastages_.size())];
+            size_t bill = rng_.Below(billCount_);
+            if (billCount_ > 1 && bill == w.bill) bill = (bill + 1) % billCount_;
+            ojson proxy = {
+                {"id", "X" + std::to_string(k)},
+                {"type", 516},
+                {"proxyOf", w.id},
+                {"fields",
+                 {{"计算式", "含量*父级量"}, {"数量", Round(w.content * billAmounts_[bill], 3)}}}};
+            auto perItem = static_cast<size_t>(o_.bills);
+            items[bill / perItem]["children"][bill % perItem]["children"].push_back(
+                std::move(proxy));
+        }
+    }
+
+    ojson Schemes() {
+        ojson schemes = ojson::array();
+        size_t schemeItems = 0, schemeProxies = 0;
+        for (int s = 1; s <= o_.schemes; ++s) {
+            ojson children = ojson::array();
+            for (int i = 0; i < 2; ++i) {
+                size_t n = ++schemeItems;
+                ojson proxies = ojson::array();
+                for (int p = 0; p < 2 && !wastages_.empty(); ++p) {
+                    proxies.push_back({{"id", "SX" + std::to_string(++schemeProxies)},
+                                       {"type", 513},
+                                       {"proxyOf", wastages_[rng_.Below(wastages_.size())].id},
+                                       {"fields", {{"计算式", "含量"}}}});
+                }
+                children.push_back({{"id", "SI" + std::to_string(n)},
+                                    {"type", 514},
+                                    {"fields",
+                                     {{"名称", "方案项" + std::to_string(n)},
+                                      {"编码", "FX" + Padded(n, 4)},
+                                      {"标准", 0}}},
+                                    {"children", std::move(proxies)}});
+            }
+            schemes.push_back({{"id", "S" + std::to_string(s)},
+                               {"type", 512},
+                               {"fields",
+                                {{"名称", "方案" + std::to_string(s)},
+                                 {"编码", "FA" + Padded(static_cast<size_t>(s), 3)}}},
+                               {"children", std::move(children)}});
+        }
+        if (o_.schemes > 0) {
+            // The other-schemes node lists consumption items that stand in the item tree.
+            ojson refs = ojson::array();
+            std::set<size_t> taken;
+            size_t want = std::min(static_cast<size_t>(o_.schemes), wastages_.size());
+            while (taken.size() < want) {
+                size_t w = rng_.Below(wastages_.size());
+                if (taken.insert(w).second) refs.push_back({{"ref", wastages_[w].id}});
+            }
+            schemes.push_back({{"id", "O1"},
+                               {"type", 515},
+                               {"fields", {{"名称", "其他方案"}}},
+                               {"children", std::move(refs)}});
+        }
+        return schemes;
+    }
+
+    ojson SubProjects() {
+        ojson subs = ojson::array();
+        size_t proxies = 0;
+        for (int s = 1; s <= o_.subProjects; ++s) {
+            ojson children = ojson::array();
+            for (int i = 1; i <= o_.items; ++i)
+                children.push_back({{"id", "BP" + std::to_string(++proxies)},
+                                    {"proxyOf", "I" + std::to_string(i)}});
+            subs.push_back({{"id", "SP" + std::to_string(s)},
+                            {"type", 770},
+                            {"subId", "S" + std::to_string(s)},
+                            {"fields", {{"名称", "子工程" + std::to_string(s)}}},
+                            {"children", std::move(children)}});
+        }
+        return subs;
+    }
+
+    const GenerateOptions& o_;
+    Rng rng_;
+    size_t billCount_ = 0;
+    size_t wastageCount_ = 0;
+    std::vector<double> billAmounts_;
+    std::vector<Wastage> wastages_;
+};
+
+}  // namespace
+
+const char* const kGenerateUsage =
+    "usage: vxhost generate [options]\n"
+    "  --seed N          random seed (1)\n"
+    "  --items N         project items (2)\n"
+    "  --bills N         bills per project item (3)\n"
+    "  --wastes N        consumption items per bill and per nesting level (3)\n"
+    "  --depth N         nesting levels of consumption items (2)\n"
+    "  --proxies N       consumption-item proxies under other bills (2)\n"
+    "  --schemes N       schemes, with an other-schemes node (1)\n"
+    "  --sub-projects N  sub-projects of a batch project (0)\n"
+    "  --compact         write one line\n"
+    "  -o FILE           write to FILE instead of standard output\n";
+
+size_t GeneratedNodeCount(const GenerateOptions& o) {
+    // Saturating, so that absurd sizes are refused instead of wrapping around.
+    auto n = [](int v) { return static_cast<size_t>(v < 0 ? 0 : v); };
+    auto mul = [](size_t a, size_t b) { return b != 0 && a > SIZE_MAX / b ? SIZE_MAX : a * b; };
+    auto add = [](size_t a, size_t b) { return a > SIZE_MAX - b ? SIZE_MAX : a + b; };
+    size_t wastesPerBill = mul(n(o.wastes), n(o.depth));
+    size_t wastages = mul(mul(n(o.items), n(o.bills)), wastesPerBill);
+    size_t count = mul(n(o.items), add(1, mul(n(o.bills), add(1, wastesPerBill))));
+    if (wastages > 0) count = add(count, n(o.proxies));
+    if (o.schemes > 0) count = add(count, add(mul(n(o.schemes), wastages > 0 ? 7 : 3), 1));
+    return add(count, mul(n(o.subProjects), add(1, n(o.items))));
+}
+
+std::string GenerateEstimate(const GenerateOptions& options) {
+    ojson doc = Generator(options).Run();
+    return options.compact ? doc.dump() + "\n" : doc.dump(1) + "\n";
+}
+
+GenerateOptions ParseGenerateOptions(const std::vector<std::string>& args) {
+    GenerateOptions o;
+    struct Count {
+        const char* name;
+        int GenerateOptions::*field;
+    };
+    static const Count counts[] = {{"--items", &GenerateOptions::items},
+                                   {"--bills", &GenerateOptions::bills},
+                                   {"--wastes", &GenerateOptions::wastes},
+                                   {"--depth", &GenerateOptions::depth},
+                                   {"--proxies", &GenerateOptions::proxies},
+                                   {"--schemes", &GenerateOptions::schemes},
+                                   {"--sub-projects", &GenerateOptions::subProjects}};
+    auto value = [&](size_t& i) -> const std::string& {
+        if (i + 1 >= args.size()) throw std::invalid_argument(args[i] + " needs a value");
+        return args[++i];
+    };
+    auto number = [](const std::string& option, const std::string& text, std::uint64_t limit) {
+        if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
+            text.size() > 19)
+            throw std::invalid_argument(option + " takes a whole number, not \"" + text + "\"");
+        std::uint64_t v = std::stoull(text);
+        if (v > limit) throw std::invalid_argument(option + " is at most " + std::to_string(limit));
+        return v;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--seed") {
+            o.seed = number(a, value(i), UINT64_MAX);
+        } else if (a == "--compact") {
+            o.compact = true;
+        } else if (a == "-o" || a == "--output") {
+            o.output = value(i);
+        } else {
+            const Count* c = nullptr;
+            for (const Count& k : counts)
+                if (a == k.name) c = &k;
+            if (!c) throw std::invalid_argument("unknown option \"" + a + "\"");
+            o.*(c->field) = static_cast<int>(number(a, value(i), 1000000));
+        }
+    }
+    if (GeneratedNodeCount(o) > 20000000)
+        throw std::invalid_argument("more than 20,000,000 nodes; choose smaller sizes");
+    return o;
+}
+
+}  // namespace vxhost

@@ -1,0 +1,37 @@
+// Synthetic estimates of a chosen size, for trying the plug-in at scale and for benchmarks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vxhost {
+
+struct GenerateOptions {
+    std::uint64_t seed = 1;
+    int items = 2;         // project items below the item root
+    int bills = 3;         // bills per project item
+    int wastes = 3;        // consumption items per bill, and per nesting level
+    int depth = 2;         // nesting levels of consumption items below a bill
+    int proxies = 2;       // consumption-item proxies (516) under other bills
+    int schemes = 1;       // schemes, each with 2 scheme items holding 2 proxies (513)
+    int subProjects = 0;   // sub-projects, each with a batch proxy of every project item
+    bool compact = false;  // one line instead of indented JSON
+    std::string output;    // file to write; "" writes to standard output
+};
+
+// The node count of an estimate made with these options (roots not counted).
+size_t GeneratedNodeCount(const GenerateOptions& options);
+
+// The estimate as JSON text, the same for the same options. Every bill holds `wastes`
+// consumption items; below level `depth` none hold more, above it the first item of each level
+// holds `wastes` more. Amounts agree with contents and formulas ("含量*父级量"); every fourth
+// bill is a locked settlement bill; every fifth consumption item is owner-supplied.
+std::string GenerateEstimate(const GenerateOptions& options);
+
+// Reads "--seed N --items N ..." (see the usage text); std::invalid_argument with a message.
+GenerateOptions ParseGenerateOptions(const std::vector<std::string>& args);
+extern const char* const kGenerateUsage;
+
+}  // namespace vxhost

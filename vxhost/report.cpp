@@ -1,0 +1,176 @@
+#include "vxhost/report.h"
+
+#include <utility>
+#include <vector>
+
+#include "host/enums.h"
+
+namespace vxhost {
+
+using frond::parallel::IParallelNode;
+using host::HostNode;
+using ZjFrondEx::data::CObject;
+
+std::string U8(const std::wstring& text) {
+    return ToUtf8(text);
+}
+std::string U8(const CStringW& text) {
+    return ToUtf8(text.view());
+}
+
+std::string ValueText(const CObject& value) {
+    std::string s = U8(value.ToString());
+    return s.empty() ? "\"\"" : s;
+}
+
+const char* KindName(CObject::Kind kind) {
+    switch (kind) {
+        case CObject::Kind::Text:
+            return "text";
+        case CObject::Kind::Int:
+            return "integer";
+        case CObject::Kind::Double:
+            return "double";
+    }
+    return "?";
+}
+
+std::string TypeText(int type) {
+    return U8(ZjFrondEx::Enum::eQuantityType2Text(type)) + " (" + std::to_string(type) + ")";
+}
+
+namespace {
+
+std::string Id(IParallelNode* node) {
+    return U8(host::NodeName(node));
+}
+
+// What a proxy stands for, or null.
+IParallelNode* StandsFor(HostNode* node) {
+    if (auto* p = dynamic_cast<model::quantity::IWastageProxy*>(node)) return p->GetRealWastage();
+    if (auto* p = dynamic_cast<model::pc::IParallelProxy*>(node)) return p->GetSourceNode();
+    return nullptr;
+}
+
+bool IsProxy(HostNode* node) {
+    return dynamic_cast<model::quantity::IWastageProxy*>(node) ||
+           dynamic_cast<model::pc::IParallelProxy*>(node);
+}
+
+std::string NodeLine(HostNode* node) {
+    std::string line = Id(node) + " " + U8(ZjFrondEx::Enum::eQuantityType2Text(node->GetType()));
+    if (IsProxy(node)) line += " → " + Id(StandsFor(node));
+    if (node->IsDetached()) line += " [detached]";
+    for (auto& [key, value] : node->SortedFields()) line += " " + U8(key) + "=" + ValueText(value);
+    return line;
+}
+
+}  // namespace
+
+int PrintChanges(std::ostream& out, const host::Journal& journal) {
+    int lines = 0;
+    for (const host::FieldChange& c : journal.FieldChanges()) {
+        out << "  " << Id(c.node) << "  " << U8(c.key) << ": "
+            << (c.hadOld ? ValueText(c.oldValue) : "(none)") << " → "
+            << (c.hasNew ? ValueText(c.newValue) : "(none)") << "\n";
+        ++lines;
+    }
+    for (const host::StructureChange& c : journal.StructureChanges()) {
+        out << "  " << Id(c.node) << "  " << (c.added ? "added under " : "removed from ")
+            << Id(c.node->GetParent()) << "\n";
+        ++lines;
+    }
+    for (const std::wstring& text : journal.ExternalChanges()) {
+        out << "  " << U8(text) << "\n";
+        ++lines;
+    }
+    return lines;
+}
+
+void PrintNode(std::ostream& out, HostNode* node) {
+    out << "  " << Id(node) << "  " << TypeText(node->GetType());
+    if (IParallelNode* parent = node->GetParent()) out << ", under " << Id(parent);
+    if (node->IsDetached()) out << " [detached]";
+    if (node->GetKind() != 1) out << ", kind " << node->GetKind();
+    out << "\n";
+    if (IsProxy(node)) out << "    stands for " << Id(StandsFor(node)) << "\n";
+    if (auto* sub = dynamic_cast<model::pc::ISubProject*>(node))
+        out << "    sub-project " << U8(std::wstring(sub->GetSubProjectId())) << "\n";
+    for (auto& [key, value] : node->SortedFields())
+        out << "    " << U8(key) << " = " << ValueText(value) << " (" << KindName(value.GetKind())
+            << ")\n";
+    if (auto* list = node->GetChildList(false)) {
+        out << "    list:";
+        for (IParallelNode* n : *list) out << " " << Id(n);
+        out << "\n";
+    }
+}
+
+void PrintTree(std::ostream& out, HostNode* node) {
+    struct Item {
+        HostNode* node;
+        int depth;
+        bool reference;
+    };
+    std::vector<Item> stack{{node, 0, false}};
+    while (!stack.empty()) {
+        Item item = stack.back();
+        stack.pop_back();
+        out << "  " << std::string(static_cast<size_t>(item.depth) * 2, ' ');
+        if (item.reference) {
+            out << Id(item.node) << " (reference entry)\n";
+            continue;
+        }
+        out << NodeLine(item.node) << "\n";
+        for (int i = item.node->GetChildCount() - 1; i >= 0; --i) {
+            auto* child = dynamic_cast<HostNode*>(item.node->GetChild(i));
+            if (child) stack.push_back({child, item.depth + 1, child->GetParent() != item.node});
+        }
+    }
+}
+
+int ParseAnswer(const std::string& word) {
+    static const std::pair<const char*, int> names[] = {
+        {"yes", IDYES}, {"no", IDNO}, {"ok", IDOK}, {"cancel", IDCANCEL}};
+    for (auto& [name, answer] : names)
+        if (word == name) return answer;
+    return -1;
+}
+
+std::string AnswerName(int answer) {
+    switch (answer) {
+        case IDYES:
+            return "yes";
+        case IDNO:
+            return "no";
+        case IDOK:
+            return "ok";
+        case IDCANCEL:
+            return "cancel";
+    }
+    return std::to_string(answer);
+}
+
+namespace {
+
+const char* ButtonsName(unsigned buttons) {
+    switch (buttons) {
+        case MB_OKCANCEL:
+            return "ok/cancel";
+        case MB_YESNOCANCEL:
+            return "yes/no/cancel";
+        case MB_YESNO:
+            return "yes/no";
+        default:
+            return "ok";
+    }
+}
+
+}  // namespace
+
+void PrintBox(std::ostream& out, const host::ShownBox& box, const char* how) {
+    out << "  box " << U8(box.caption) << ": " << U8(box.text) << " [" << ButtonsName(box.buttons)
+        << "] → " << AnswerName(box.answer) << " (" << how << ")\n";
+}
+
+}  // namespace vxhost

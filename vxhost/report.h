@@ -1,0 +1,38 @@
+// What the host program prints: field values, nodes, subtrees, the changes of a command and the
+// message boxes it showed.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "host/dialogs.h"
+#include "host/model.h"
+
+namespace vxhost {
+
+std::string U8(const std::wstring& text);
+std::string U8(const CStringW& text);
+
+// A field value as printed: the text, "" for an empty text.
+std::string ValueText(const ZjFrondEx::data::CObject& value);
+const char* KindName(ZjFrondEx::data::CObject::Kind kind);
+// "消耗量 (5)".
+std::string TypeText(int type);
+
+// One line per changed field "  W1  含量: 2 → 6/3" ("(none)" for an absent value), then one line
+// per node taken out of or put into the tree, then the other host-side changes. Answers the
+// number of lines.
+int PrintChanges(std::ostream& out, const host::Journal& journal);
+
+// The node, its place and every field with its kind.
+void PrintNode(std::ostream& out, host::HostNode* node);
+// The subtree, one line per node; reference entries are marked and not followed.
+void PrintTree(std::ostream& out, host::HostNode* node);
+
+// yes, no, ok, cancel; -1 for another word.
+int ParseAnswer(const std::string& word);
+std::string AnswerName(int answer);
+// "  box 提示: <text> [yes/no] → no (default)".
+void PrintBox(std::ostream& out, const host::ShownBox& box, const char* how);
+
+}  // namespace vxhost

@@ -1,0 +1,255 @@
+#include "vxhost/session.h"
+
+#include <utility>
+
+#include "host/dialogs.h"
+#include "vxhost/report.h"
+
+namespace vxhost {
+
+namespace {
+
+// The plug-in's observers, in the order they are attached. A filter limits an observer to one
+// command id; the precision observer hears only the host's precision command.
+struct ObserverEntry {
+    const wchar_t* key;
+    const wchar_t* filter;
+};
+
+const ObserverEntry kObservers[] = {
+    {L"solvane.ui.PwAfterPasteCmdNotify", L""},
+    {L"solvane.ui.PwReCalcJsBillCostCmdNotify", L""},
+    {L"solvane.ui.PwSchemeModifySignCmdNotify", L""},
+    {L"solvane.ui.CmdNotify.PwAddSelfQuantity", L""},
+    {L"solvane.ui.CmdNotify.PwAddUserDefineWast", L""},
+    {L"solvane.ui.CmdNotify.PwSignBillCode", L""},
+    {L"solvane.ui.PwPrecisionCmdNotify", L"solvane.ui.cmd.SetPrecisionCmd"},
+    {L"solvane.ui.PwAddProjectItemCmdNotify", L""},
+    {L"solvane.ui.CmdNotify.ModifyItemLayerCmd", L""},
+    {L"solvane.ui.CmdNotify.UpdateTfEditorNotify", L""},
+};
+
+}  // namespace
+
+std::vector<std::string> SplitWords(const std::string& line) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (i < line.size()) {
+        if (blank(line[i])) {
+            ++i;
+            continue;
+        }
+        if (line[i] == '#') break;
+        std::string word;
+        if (line[i] == '"') {
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                char c = line[i++];
+                if (c == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\')) {
+                    word += line[i++];
+                } else if (c == '"') {
+                    closed = true;
+                    break;
+                } else {
+                    word += c;
+                }
+            }
+            if (!closed) throw SessionError("unterminated quote");
+            if (i < line.size() && !blank(line[i]))
+                throw SessionError("a quoted word must be followed by a blank");
+        } else {
+            while (i < line.size() && !blank(line[i])) word += line[i++];
+        }
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+const Verb* FindVerb(const std::string& name) {
+    for (const Verb& v : Verbs())
+        if (name == v.name) return &v;
+    return nullptr;
+}
+
+Session::Session(host::HostProject& project, CreateObjectFn create, std::ostream& out,
+                 std::ostream& err)
+    : project_(project), create_(create), out_(out), err_(err) {
+    host::DialogService::Get().Clear();
+    host::DialogService::Get().SetInteractive(nullptr);
+    for (const ObserverEntry& entry : kObservers) {
+        sof::framework::IObject* object = create_ ? create_(entry.key) : nullptr;
+        if (!object) continue;
+        auto* notify = dynamic_cast<frond::commkit::CommandCompleteNotify*>(object);
+        if (!notify) {
+            delete object;
+            continue;
+        }
+        if (auto* param = dynamic_cast<ZjFrondEx::cmd::ICommandNotifyParam*>(object))
+            param->SetNotifyParam({L"工程ID", CStringW(project_.id)});
+        manager_.AttachNotify(notify, entry.filter);
+        observers_.push_back(object);
+        observerKeys_.push_back(U8(std::wstring(entry.key)));
+    }
+}
+
+Session::~Session() {
+    // Commands first: observers may still be told about nothing once they are gone.
+    manager_.Clear();
+    for (sof::framework::IObject* object : observers_) {
+        manager_.DetachNotify(dynamic_cast<frond::commkit::CommandCompleteNotify*>(object));
+        delete object;
+    }
+    host::DialogService::Get().SetInteractive(nullptr);
+}
+
+void Session::RunLine(const std::string& line, int lineNumber) {
+    Step step{lineNumber, SplitWords(line)};
+    if (step.words.empty()) return;
+    const Verb* verb = FindVerb(step.Verb());
+    if (!verb) throw SessionError("unknown verb \"" + step.Verb() + "\" (help lists the verbs)");
+    int count = static_cast<int>(step.ArgCount());
+    if (count < verb->minArgs || (verb->maxArgs >= 0 && count > verb->maxArgs))
+        throw SessionError("usage: " + std::string(verb->name) +
+                           (*verb->args ? " " + std::string(verb->args) : std::string()));
+    verb->run(*this, step);
+}
+
+int Session::RunScript(std::istream& in, const std::string& name) {
+    std::string line;
+    int number = 0;
+    while (!stopped_ && std::getline(in, line)) {
+        ++number;
+        std::vector<std::string> words;
+        try {
+            words = SplitWords(line);
+        } catch (const SessionError& e) {
+            err_ << name << ":" << number << ": " << e.what() << "\n";
+            return 2;
+        }
+        if (words.empty()) continue;
+        out_ << "[" << number << "] " << line.substr(line.find_first_not_of(" \t")) << "\n";
+        try {
+            RunLine(line, number);
+        } catch (const ExpectationFailed& e) {
+            out_.flush();
+            err_ << name << ":" << number << ": " << e.what() << "\n";
+            return 1;
+        } catch (const SessionError& e) {
+            out_.flush();
+            err_ << name << ":" << number << ": " << e.what() << "\n";
+            return 2;
+        }
+    }
+    if (pendingAnswers_ > 0)
+        out_ << "note: " << pendingAnswers_ << " given answer(s) found no message box\n";
+    return 0;
+}
+
+int Session::RunInteractive(std::istream& in) {
+    interactive_ = true;
+    terminal_ = &in;
+    host::DialogService::Get().SetInteractive(
+        [this](const host::ShownBox& box) { return AskAtTerminal(box); });
+    int status = 0;
+    std::string line;
+    int number = 0;
+    out_ << "vxhost> " << std::flush;
+    while (!stopped_ && std::getline(in, line)) {
+        ++number;
+        try {
+            RunLine(line, number);
+        } catch (const ExpectationFailed& e) {
+            out_ << "expectation failed: " << e.what() << "\n";
+            status = 1;
+        } catch (const SessionError& e) {
+            out_ << "error: " << e.what() << "\n";
+        }
+        if (!stopped_) out_ << "vxhost> " << std::flush;
+    }
+    out_ << "\n";
+    host::DialogService::Get().SetInteractive(nullptr);
+    terminal_ = nullptr;
+    interactive_ = false;
+    return status;
+}
+
+int Session::AskAtTerminal(const host::ShownBox& box) {
+    out_ << "  box " << U8(box.caption) << ": " << U8(box.text) << "\n";
+    std::string word;
+    while (true) {
+        out_ << "  answer (yes/no/ok/cancel, empty for " << AnswerName(box.defaultAnswer) << ")? "
+             << std::flush;
+        std::string line;
+        if (!terminal_ || !std::getline(*terminal_, line)) return box.defaultAnswer;
+        std::vector<std::string> words;
+        try {
+            words = SplitWords(line);
+        } catch (const SessionError&) {
+            continue;
+        }
+        if (words.empty()) return box.defaultAnswer;
+        int answer = ParseAnswer(words.front());
+        if (answer >= 0) return answer;
+    }
+}
+
+host::HostNode* Session::NodeArg(const Step& step, size_t i) const {
+    const std::string& id = step.Arg(i);
+    host::HostNode* node = host::HostModel::Get().FindNode(FromUtf8(id));
+    if (!node) throw SessionError("no node \"" + id + "\"");
+    return node;
+}
+
+void Session::QueueAnswer(int answer) {
+    host::DialogService::Get().Script(answer);
+    ++pendingAnswers_;
+}
+
+void Session::ReportStep(bool ok, size_t boxesBefore) {
+    if (!ok) {
+        out_ << "  failed: " << U8(manager_.LastError()) << "\n";
+    } else if (PrintChanges(out_, manager_.LastJournal()) == 0) {
+        out_ << "  (no changes)\n";
+    }
+    const auto& shown = host::DialogService::Get().Shown();
+    for (size_t i = boxesBefore; i < shown.size(); ++i) {
+        const char* how = "default";
+        if (pendingAnswers_ > 0) {
+            --pendingAnswers_;
+            how = "given";
+        } else if (interactive_) {
+            how = "answered";
+        }
+        PrintBox(out_, shown[i], how);
+    }
+}
+
+void Session::RunCommand(frond::commkit::CommandBase* command) {
+    size_t boxes = host::DialogService::Get().Shown().size();
+    bool ok = manager_.Run(command);
+    ReportStep(ok, boxes);
+}
+
+void Session::Undo() {
+    if (manager_.GetCount() == 0) {
+        out_ << "  nothing to undo\n";
+        return;
+    }
+    size_t boxes = host::DialogService::Get().Shown().size();
+    bool ok = manager_.Undo();
+    ReportStep(ok, boxes);
+}
+
+void Session::Redo() {
+    if (manager_.GetRedoCount() == 0) {
+        out_ << "  nothing to redo\n";
+        return;
+    }
+    size_t boxes = host::DialogService::Get().Shown().size();
+    bool ok = manager_.Redo();
+    ReportStep(ok, boxes);
+}
+
+}  // namespace vxhost

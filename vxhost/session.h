@@ -1,0 +1,122 @@
+// Editing sessions: steps read line by line and run through the host's command manager with
+// the plug-in's observers attached; each step prints what it changed.
+#pragma once
+
+#include <deque>
+#include <istream>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/command.h"
+#include "host/dialogs.h"
+#include "host/framework.h"
+#include "host/model.h"
+
+namespace vxhost {
+
+// The plug-in's exported factory, as dlsym finds it (or linked in directly).
+using CreateObjectFn = sof::framework::IObject* (*)(const wchar_t*);
+
+// A step that cannot run as written: unknown verb or node, wrong arguments.
+class SessionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// An expectation that does not hold.
+class ExpectationFailed : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Splits a line into words. Blanks separate words; "..." quotes one (\" and \\ inside); a #
+// at the start of a word starts a comment up to the end of the line. SessionError for an
+// unterminated quote.
+std::vector<std::string> SplitWords(const std::string& line);
+
+// One step: the verb and its arguments, and the line it came from.
+struct Step {
+    int line = 0;
+    std::vector<std::string> words;
+    const std::string& Verb() const { return words.front(); }
+    size_t ArgCount() const { return words.size() - 1; }
+    const std::string& Arg(size_t i) const { return words.at(i + 1); }
+};
+
+class Session;
+
+// A verb of the session language: one entry of the verb table.
+struct Verb {
+    const char* name;
+    const char* args;  // usage of the arguments
+    const char* help;  // one line
+    int minArgs;
+    int maxArgs;  // -1: no limit
+    void (*run)(Session& session, const Step& step);
+};
+
+// The verb table, in the order help lists it.
+const std::vector<Verb>& Verbs();
+const Verb* FindVerb(const std::string& name);
+
+class Session {
+public:
+    // Creates the plug-in's observers by key, gives each the project id ("工程ID") and attaches
+    // them to the session's command manager.
+    Session(host::HostProject& project, CreateObjectFn create, std::ostream& out,
+            std::ostream& err);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // The registration keys of the attached observers, in attachment order.
+    const std::vector<std::string>& Observers() const { return observerKeys_; }
+
+    // Runs every line of a session file: 0 when all steps ran, 1 at the first expectation that
+    // fails, 2 at the first malformed step (the message goes to err, naming name and line).
+    int RunScript(std::istream& in, const std::string& name);
+    // Reads steps at a terminal until end of input or "quit": each error is reported and the
+    // session goes on; message boxes without a given answer are asked at the terminal.
+    // Answers 1 when an expectation failed, else 0.
+    int RunInteractive(std::istream& in);
+    // Runs one line (comments and blank lines do nothing). SessionError, ExpectationFailed.
+    void RunLine(const std::string& line, int lineNumber);
+
+    // For the verbs.
+    host::HostProject& Project() { return project_; }
+    host::HostCommandManager& Manager() { return manager_; }
+    std::ostream& Out() { return out_; }
+    bool Interactive() const { return interactive_; }
+    void Stop() { stopped_ = true; }
+    // Made by the plug-in's factory; null when it has no such class.
+    sof::framework::IObject* Create(const wchar_t* key) { return create_(key); }
+    // The node that argument i names; SessionError when there is none.
+    host::HostNode* NodeArg(const Step& step, size_t i) const;
+    // Runs a top-level command (taking it) and prints its changes, or its error when it was
+    // abandoned, then the message boxes it showed.
+    void RunCommand(frond::commkit::CommandBase* command);
+    void Undo();
+    void Redo();
+    // The answer for the next message box.
+    void QueueAnswer(int answer);
+
+private:
+    void ReportStep(bool ok, size_t boxesBefore);
+    int AskAtTerminal(const host::ShownBox& box);
+
+    host::HostProject& project_;
+    CreateObjectFn create_;
+    std::ostream& out_;
+    std::ostream& err_;
+    host::HostCommandManager manager_;
+    std::vector<sof::framework::IObject*> observers_;
+    std::vector<std::string> observerKeys_;
+    size_t pendingAnswers_ = 0;
+    bool interactive_ = false;
+    bool stopped_ = false;
+    std::istream* terminal_ = nullptr;
+};
+
+}  // namespace vxhost

@@ -1,0 +1,104 @@
+// The verb table of the session language: one small entry per verb.
+#include <algorithm>
+
+#include "host/dialogs.h"
+#include "vxhost/fieldargs.h"
+#include "vxhost/report.h"
+#include "vxhost/session.h"
+
+namespace vxhost {
+
+namespace {
+
+using ZjFrondEx::cmd::CModifyCmd;
+
+void Help(Session& s, const Step& step) {
+    for (const Verb& v : Verbs()) {
+        if (step.ArgCount() == 1 && step.Arg(0) != v.name) continue;
+        std::string usage = std::string(v.name) + (*v.args ? " " + std::string(v.args) : "");
+        s.Out() << "  " << usage << std::string(usage.size() < 44 ? 44 - usage.size() : 1, ' ')
+                << v.help << "\n";
+    }
+}
+
+void Show(Session& s, const Step& step) {
+    PrintNode(s.Out(), s.NodeArg(step, 0));
+}
+
+void Tree(Session& s, const Step& step) {
+    PrintTree(s.Out(), step.ArgCount() == 0 ? s.Project().itemRoot : s.NodeArg(step, 0));
+}
+
+void Set(Session& s, const Step& step) {
+    host::HostNode* node = s.NodeArg(step, 0);
+    s.RunCommand(new CModifyCmd(node, FieldRecords(node, step, 1)));
+}
+
+void Undo(Session& s, const Step&) {
+    s.Undo();
+}
+void Redo(Session& s, const Step&) {
+    s.Redo();
+}
+
+void Prop(Session& s, const Step& step) {
+    std::wstring key = FromUtf8(step.Arg(0));
+    std::wstring before = s.Project().page.Get(key);
+    bool had = s.Project().page.Values().count(key) > 0;
+    s.Project().page.Set(key, FromUtf8(step.Arg(1)));
+    s.Out() << "  property " << step.Arg(0) << ": " << (had ? U8(before) : "(none)") << " → "
+            << step.Arg(1) << "\n";
+}
+
+void Answer(Session& s, const Step& step) {
+    int answer = ParseAnswer(step.Arg(0));
+    if (answer < 0) throw SessionError("usage: answer yes|no|ok|cancel");
+    s.QueueAnswer(answer);
+}
+
+void Expect(Session& s, const Step& step) {
+    host::HostNode* node = s.NodeArg(step, 0);
+    if (step.ArgCount() == 2) {
+        const std::string& state = step.Arg(1);
+        if (state != "attached" && state != "detached")
+            throw SessionError(
+                "usage: expect <id> <key> <value>, or expect <id> attached|detached");
+        bool attached = node->IsAttached();
+        if (attached != (state == "attached"))
+            throw ExpectationFailed("expect " + step.Arg(0) + " " + state + ": it is " +
+                                    (attached ? "attached" : "detached"));
+        return;
+    }
+    ZjFrondEx::data::CObject* value = node->GetFieldValue(FromUtf8(step.Arg(1)));
+    std::string actual = value ? U8(value->ToString()) : std::string();
+    if (actual != step.Arg(2))
+        throw ExpectationFailed("expect " + step.Arg(0) + " " + step.Arg(1) + ": expected \"" +
+                                step.Arg(2) + "\", actual " +
+                                (value ? "\"" + actual + "\"" : std::string("(none)")));
+}
+
+void Quit(Session& s, const Step&) {
+    s.Stop();
+}
+
+}  // namespace
+
+const std::vector<Verb>& Verbs() {
+    static const std::vector<Verb> verbs = {
+        {"show", "<id>", "print a node and its fields", 1, 1, Show},
+        {"tree", "[<id>]", "print a subtree (the item tree without an id)", 0, 1, Tree},
+        {"set", "<id> <key> <value> [<key> <value>...]", "write fields with the host's CModifyCmd",
+         3, -1, Set},
+        {"undo", "", "undo the last command", 0, 0, Undo},
+        {"redo", "", "redo the last undone command", 0, 0, Redo},
+        {"prop", "<key> <value>", "set a property of the project", 2, 2, Prop},
+        {"answer", "yes|no|ok|cancel", "the answer for the next message box", 1, 1, Answer},
+        {"expect", "<id> <key> <value>",
+         "stop unless the field reads the value (also: attached|detached)", 2, 3, Expect},
+        {"help", "[<verb>]", "list the verbs", 0, 1, Help},
+        {"quit", "", "end the session", 0, 0, Quit},
+    };
+    return verbs;
+}
+
+}  // namespace vxhost
