@@ -41,7 +41,9 @@ template <typename TBase, typename TFallback>
 void ObjectCreator<TBase, TFallback>::addFactory(const std::wstring& key,
                                                  BaseFactory<TBase>* factory) {
     CreationLog().log(3, L"[ObjectCreator#addFactory] Called, key: '%1'", key.c_str());
-    getInstanceMap()->factories[key] = factory;
+    ObjectFactoryMap* registry = getInstanceMap();
+    registry->factories[key] = factory;
+    if (factory) registry->owned.emplace_back(factory);
     CreationLog().log(3, L"[ObjectCreator#addFactory] Factory for key '%1' added.", key.c_str());
 }
 

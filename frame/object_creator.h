@@ -2,7 +2,9 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "frame/export.h"
 #include "host/framework.h"
@@ -19,10 +21,12 @@ public:
     TBase* newInstance() override { return static_cast<TBase*>(new T()); }
 };
 
-// The registry: registration key -> factory. Factories are never deleted.
+// The registry: registration key -> factory. A factory lives as long as the registry, also when a
+// later registration under its key replaces it.
 class ObjectFactoryMap : public IObject {
 public:
     std::map<std::wstring, BaseFactory<IObject>*> factories;
+    std::vector<std::unique_ptr<BaseFactory<IObject>>> owned;
 };
 
 // Used when the local search gives nothing: creates nothing.
