@@ -185,6 +185,7 @@ JsonPath PathAtOffset(std::string_view text, size_t offset) {
         bool expectKey;
         std::string key;
         size_t index;
+        bool begun;  // lists: an entry has begun
     };
     std::vector<Frame> frames;
     Reader r(text, offset);
@@ -192,21 +193,27 @@ JsonPath PathAtOffset(std::string_view text, size_t offset) {
         char c = r.t[r.p];
         if (IsSpace(c) || c == ':') {
             ++r.p;
-        } else if (c == '{') {
-            frames.push_back({true, true, "", 0});
+            continue;
+        }
+        if (c != '}' && c != ']' && c != ',' && !frames.empty() && !frames.back().object)
+            frames.back().begun = true;
+        if (c == '{') {
+            frames.push_back({true, true, "", 0, false});
             ++r.p;
         } else if (c == '[') {
-            frames.push_back({false, false, "", 0});
+            frames.push_back({false, false, "", 0, false});
             ++r.p;
         } else if (c == '}' || c == ']') {
             if (!frames.empty()) frames.pop_back();
             ++r.p;
         } else if (c == ',') {
             if (!frames.empty()) {
-                if (frames.back().object)
+                if (frames.back().object) {
                     frames.back().expectKey = true;
-                else
+                } else {
                     ++frames.back().index;
+                    frames.back().begun = true;
+                }
             }
             ++r.p;
         } else if (c == '"') {
@@ -227,6 +234,7 @@ JsonPath PathAtOffset(std::string_view text, size_t offset) {
             if (f.expectKey) break;
             path = path.Key(f.key);
         } else {
+            if (!f.begun) break;
             path = path.Index(f.index);
         }
     }

@@ -91,7 +91,7 @@ public:
     bool Interactive() const { return interactive_; }
     void Stop() { stopped_ = true; }
     // Made by the plug-in's factory; null when it has no such class.
-    sof::framework::IObject* Create(const wchar_t* key) { return create_(key); }
+    sof::framework::IObject* Create(const wchar_t* key) { return create_ ? create_(key) : nullptr; }
     // The node that argument i names; SessionError when there is none.
     host::HostNode* NodeArg(const Step& step, size_t i) const;
     // Runs a top-level command (taking it) and prints its changes, or its error when it was

@@ -1,0 +1,171 @@
+// The built host program run as a subprocess: exit statuses, messages and printed changes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "vxhost/generate.h"
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class VxhostProgram : public ::testing::Test {
+protected:
+    std::string File(const std::string& name, const std::string& text) {
+        std::string path = dir_ + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    // Runs the program with the arguments (each quoted) and standard input from a file.
+    Result Run(std::initializer_list<std::string> args, const std::string& input = "/dev/null") {
+        std::string command = std::string("'") + VXHOST_PATH + "'";
+        for (const std::string& a : args) command += " '" + a + "'";
+        command += " <'" + input + "' >'" + dir_ + "out' 2>'" + dir_ + "err'";
+        int raw = std::system(command.c_str());
+        Result r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = Slurp(dir_ + "out");
+        r.err = Slurp(dir_ + "err");
+        return r;
+    }
+    std::string dir_ = ::testing::TempDir() + "vxhost_program_" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_";
+};
+
+const char* const kEstimate = R"({"id": "P1", "items": [
+  {"id": "B1", "type": 3, "fields": {"数量": 4.0}, "children": [
+    {"id": "W1", "type": 5, "fields": {"含量": "2", "数量": 8.0}},
+    {"id": "W2", "type": 5, "fields": {"含量": "3"}}
+  ]}]})";
+
+TEST_F(VxhostProgram, MalformedEstimateGivesItsPlaceAndStatusTwo) {
+    std::string bad = File("bad.json",
+                           "{\"id\": \"P1\",\n \"items\": [\n  {\"id\": \"A\", \"type\": 5,\n"
+                           "   \"fields\": {\"含量\": tru}}]}");
+    Result r = Run({bad, File("s.txt", "show A\n")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "vxhost: " + bad +
+                  ":4:24: items[0].fields.含量: JSON syntax error: syntax error while parsing "
+                  "value - invalid literal; last read: '\"含量\": tru}'\n");
+    std::string unknown =
+        File("unknown.json",
+             "{\"id\": \"P1\", \"items\": [{\"id\": \"A\", \"type\": 5, \"proxyOf\": \"B\"}]}");
+    r = Run({unknown});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "vxhost: " + unknown +
+                         ":1:58: items[0].proxyOf: only proxies (types 513, 516, 517) and batch "
+                         "proxies stand for another node\n");
+    r = Run({dir_ + "missing.json"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "vxhost: " + dir_ +
+                         "missing.json: cannot read the file: No such file or directory\n");
+}
+
+TEST_F(VxhostProgram, FailedExpectationGivesLineValuesAndStatusOne) {
+    Result r =
+        Run({File("e.json", kEstimate),
+             File("s.txt", "set W1 含量 6\nexpect W1 含量 6\nexpect W1 数量 9\nset W1 含量 7\n")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, dir_ + "s.txt:3: expect W1 数量: expected \"9\", actual \"8\"\n");
+    EXPECT_NE(r.out.find("[3] expect W1 数量 9"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("[4]"), std::string::npos) << r.out;
+}
+
+TEST_F(VxhostProgram, MalformedSessionStepGivesStatusTwo) {
+    Result r = Run({File("e.json", kEstimate), File("s.txt", "show W1\nshow W7\n")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, dir_ + "s.txt:2: no node \"W7\"\n");
+}
+
+// The last printed value of each changed field, and each field the final tree shows, agree.
+TEST_F(VxhostProgram, PrintedChangesAgreeWithTheTree) {
+    Result r = Run({File("e.json", kEstimate),
+                    File("s.txt",
+                         "set W1 含量 5 数量 20\nset W2 含量 7 新 x\nundo\nredo\nset B1 数量 1\n"
+                         "undo\nset W2 新 y\ntree B1\n")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::map<std::pair<std::string, std::string>, std::string> printed, tree;
+    std::istringstream lines(r.out.substr(0, r.out.find("[8] tree B1")));
+    std::string line;
+    while (std::getline(lines, line)) {
+        size_t arrow = line.find(" → ");
+        if (line.rfind("  ", 0) != 0 || arrow == std::string::npos) continue;
+        size_t gap = line.find("  ", 2);
+        size_t colon = line.find(": ", gap);
+        printed[{line.substr(2, gap - 2), line.substr(gap + 2, colon - gap - 2)}] =
+            line.substr(arrow + std::string(" → ").size());
+    }
+    std::istringstream treeLines(r.out.substr(r.out.find("[8] tree B1")));
+    std::getline(treeLines, line);
+    while (std::getline(treeLines, line)) {
+        std::istringstream words(line);
+        std::string id, type, field;
+        words >> id >> type;
+        while (words >> field) {
+            size_t eq = field.find('=');
+            tree[{id, field.substr(0, eq)}] = field.substr(eq + 1);
+        }
+    }
+    EXPECT_EQ(printed.size(), 5u) << r.out;
+    for (auto& [where, value] : printed) {
+        auto it = tree.find(where);
+        std::string shown = it == tree.end() ? "(none)" : it->second;
+        EXPECT_EQ(shown, value) << where.first << " " << where.second << "\n" << r.out;
+    }
+    EXPECT_EQ(tree[std::make_pair("W2", "新")], "y");
+    EXPECT_EQ(tree[std::make_pair("B1", "数量")], "4");
+}
+
+TEST_F(VxhostProgram, GeneratedEstimateLoads) {
+    Result g = Run({"generate", "--seed", "5", "--items", "2", "--bills", "2", "--sub-projects",
+                    "1", "-o", dir_ + "gen.json"});
+    ASSERT_EQ(g.status, 0) << g.err;
+    vxhost::GenerateOptions o =
+        vxhost::ParseGenerateOptions({"--items", "2", "--bills", "2", "--sub-projects", "1"});
+    std::string count = std::to_string(vxhost::GeneratedNodeCount(o));
+    EXPECT_EQ(g.err, dir_ + "gen.json: " + count + " nodes\n");
+    Result r = Run({dir_ + "gen.json"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, dir_ + "gen.json: project P1, " + count + " nodes\n");
+    Result bad = Run({"generate", "--items", "x"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err.rfind("vxhost generate: --items takes a whole number, not \"x\"\n", 0), 0u)
+        << bad.err;
+}
+
+TEST_F(VxhostProgram, InteractiveReadsTheSameLanguage) {
+    Result r = Run({File("e.json", kEstimate), "--interactive"},
+                   File("in.txt", "help\nset W1 含量 4\nshow W9\nexpect W1 含量 4\n"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("  expect <id> <key> <value>"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  W1  含量: 2 → 4\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("error: no node \"W9\""), std::string::npos) << r.out;
+}
+
+TEST_F(VxhostProgram, UsageErrorsGiveStatusTwo) {
+    Result r = Run({"--frobnicate"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("vxhost: unknown option --frobnicate\nusage:", 0), 0u) << r.err;
+    EXPECT_EQ(Run({"--help"}).status, 0);
+}
+
+}  // namespace

@@ -1,0 +1,266 @@
+// The host program's session runner, in process: words, verbs, printed changes, answers.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/dialogs.h"
+#include "tests/fixture.h"
+#include "vxhost/estimate.h"
+#include "vxhost/session.h"
+
+namespace {
+
+using frond::parallel::IParallelNode;
+using host::HostNode;
+using vxhost::Session;
+using vxhost::SessionError;
+
+const char* const kEstimate = R"({"id": "P1", "items": [
+  {"id": "B1", "type": 3, "fields": {"数量": 4.0, "标记": 0}, "children": [
+    {"id": "W1", "type": 5, "fields": {"含量": "2", "数量": 8.0}},
+    {"id": "W2", "type": 5, "fields": {"含量": "3"}}
+  ]}]})";
+
+// Asks a question, then writes the answer into the node; throws when told to.
+class AskCmd : public ZjFrondEx::cmd::CommandBaseEx {
+public:
+    AskCmd(IParallelNode* node, bool fail) : node_(node), fail_(fail) {}
+    void ExecuteCommand() override {
+        int answer = MessageBoxW(rcp::swt::widgets::Display::getDefault()->getModalShellHandle(),
+                                 L"重算吗？", L"提示", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+        node_->SetFieldValue(L"回答", ZjFrondEx::data::CObject(answer));
+        if (fail_) throw frond::Exception(L"不能继续", nullptr);
+    }
+    void ExecuteUndo() override {}
+
+private:
+    IParallelNode* node_;
+    bool fail_;
+};
+
+class VxhostSessionTest : public vxtest::HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        project_ = vxhost::LoadEstimate(kEstimate, "e.json").project;
+        session_ = std::make_unique<Session>(*project_, nullptr, out_, err_);
+    }
+    void TearDown() override {
+        session_.reset();
+        HostTest::TearDown();
+    }
+    int Script(const std::string& text) {
+        std::istringstream in(text);
+        return session_->RunScript(in, "s.txt");
+    }
+    host::HostProject* project_ = nullptr;
+    std::ostringstream out_, err_;
+    std::unique_ptr<Session> session_;
+};
+
+TEST(VxhostWords, SplitQuotesAndComments) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> words;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"set W1 含量 2", {"set", "W1", "含量", "2"}},
+             {"  prop 工程阶段 \"招标 控制价\"  # a comment", {"prop", "工程阶段", "招标 控制价"}},
+             {"set W1 名称 \"\"", {"set", "W1", "名称", ""}},
+             {"set W1 名称 \"a\\\"b\\\\\"", {"set", "W1", "名称", "a\"b\\"}},
+             {"# only a comment", {}},
+             {"set W1 编码 A#1", {"set", "W1", "编码", "A#1"}},
+             {"", {}}}) {
+        EXPECT_EQ(vxhost::SplitWords(c.line), c.words) << c.line;
+    }
+    EXPECT_THROW(vxhost::SplitWords("set W1 名称 \"open"), SessionError);
+    EXPECT_THROW(vxhost::SplitWords("set W1 名称 \"a\"b"), SessionError);
+}
+
+// Each printed change line "  <id>  <key>: <old> → <new>" names the value the tree now holds.
+void ExpectChangesAgreeWithTree(const std::string& printed, int& checked) {
+    std::istringstream lines(printed);
+    std::string line;
+    while (std::getline(lines, line)) {
+        size_t arrow = line.find(" → ");
+        if (line.rfind("  ", 0) != 0 || arrow == std::string::npos || line.find("box ") == 2)
+            continue;
+        size_t gap = line.find("  ", 2);
+        size_t colon = line.find(": ", gap);
+        ASSERT_NE(gap, std::string::npos) << line;
+        ASSERT_NE(colon, std::string::npos) << line;
+        std::string id = line.substr(2, gap - 2);
+        std::string key = line.substr(gap + 2, colon - gap - 2);
+        std::string now = line.substr(arrow + std::string(" → ").size());
+        host::HostNode* node = host::HostModel::Get().FindNode(FromUtf8(id));
+        ASSERT_NE(node, nullptr) << line;
+        ZjFrondEx::data::CObject* value = node->GetFieldValue(FromUtf8(key));
+        std::string actual = value ? ToUtf8(value->ToString().view()) : "(none)";
+        if (actual.empty()) actual = "\"\"";
+        EXPECT_EQ(actual, now) << line;
+        ++checked;
+    }
+}
+
+TEST_F(VxhostSessionTest, PrintedChangesAgreeWithTheTreeAfterEachStep) {
+    int checked = 0;
+    for (const char* step :
+         {"set W1 含量 5 数量 20 新字段 x", "undo", "redo", "set W2 含量 \"\"", "undo"}) {
+        out_.str("");
+        session_->RunLine(step, 1);
+        ExpectChangesAgreeWithTree(out_.str(), checked);
+    }
+    EXPECT_EQ(checked, 3 + 3 + 3 + 1 + 1);
+    EXPECT_EQ(Text(Node(L"W1"), L"含量"), "5");
+    EXPECT_EQ(Text(Node(L"W2"), L"含量"), "3");
+}
+
+TEST_F(VxhostSessionTest, ScriptPrintsStepsChangesAndTheMarksOfAbsentValues) {
+    EXPECT_EQ(Script("# comment\n\nset W1 含量 6 新字段 x\nundo\nundo\nredo\nredo\n"), 0);
+    EXPECT_EQ(out_.str(),
+              "[3] set W1 含量 6 新字段 x\n"
+              "  W1  含量: 2 → 6\n"
+              "  W1  新字段: (none) → x\n"
+              "[4] undo\n"
+              "  W1  新字段: x → (none)\n"
+              "  W1  含量: 6 → 2\n"
+              "[5] undo\n"
+              "  nothing to undo\n"
+              "[6] redo\n"
+              "  W1  含量: 2 → 6\n"
+              "  W1  新字段: (none) → x\n"
+              "[7] redo\n"
+              "  nothing to redo\n");
+    EXPECT_EQ(err_.str(), "");
+}
+
+TEST_F(VxhostSessionTest, RecordKindsFollowThePresentValueUnlessGiven) {
+    session_->RunLine("set B1 数量 5 标记 1 新 7 编码:number 12", 1);
+    HostNode* b1 = Node(L"B1");
+    using Kind = ZjFrondEx::data::CObject::Kind;
+    EXPECT_EQ(b1->GetFieldValue(L"数量")->GetKind(), Kind::Double);
+    EXPECT_EQ(b1->GetFieldValue(L"标记")->GetKind(), Kind::Int);
+    EXPECT_EQ(b1->GetFieldValue(L"新")->GetKind(), Kind::Text);
+    EXPECT_EQ(b1->GetFieldValue(L"编码")->GetKind(), Kind::Double);
+}
+
+TEST_F(VxhostSessionTest, FailedExpectationStopsWithLineExpectedAndActual) {
+    EXPECT_EQ(Script("set W1 含量 6\nexpect W1 含量 6\nexpect W1 数量 9\nset W1 含量 7\n"), 1);
+    EXPECT_EQ(err_.str(), "s.txt:3: expect W1 数量: expected \"9\", actual \"8\"\n");
+    EXPECT_EQ(Text(Node(L"W1"), L"含量"), "6");  // the step after it did not run
+    err_.str("");
+    EXPECT_EQ(Script("expect W2 数量 0\n"), 1);
+    EXPECT_EQ(err_.str(), "s.txt:1: expect W2 数量: expected \"0\", actual (none)\n");
+}
+
+TEST_F(VxhostSessionTest, MalformedStepsStopWithStatusTwo) {
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"show W1\nfrobnicate W1\n",
+              "s.txt:2: unknown verb \"frobnicate\" (help lists the verbs)\n"},
+             {"show W9\n", "s.txt:1: no node \"W9\"\n"},
+             {"set W1 含量\n", "s.txt:1: usage: set <id> <key> <value> [<key> <value>...]\n"},
+             {"set W1 含量 1 数量\n",
+              "s.txt:1: each field key needs a value: <key> <value> [<key> <value>...]\n"},
+             {"answer maybe\n", "s.txt:1: usage: answer yes|no|ok|cancel\n"},
+             {"expect W1 here\n",
+              "s.txt:1: usage: expect <id> <key> <value>, or expect <id> attached|detached\n"},
+             {"prop \"a\n", "s.txt:1: unterminated quote\n"}}) {
+        err_.str("");
+        EXPECT_EQ(Script(c.script), 2) << c.script;
+        EXPECT_EQ(err_.str(), c.message);
+    }
+}
+
+TEST_F(VxhostSessionTest, GivenAnswerIsTakenAndPrintedWithTheBox) {
+    session_->RunLine("answer yes", 1);
+    session_->RunCommand(new AskCmd(Node(L"W1"), false));
+    session_->RunCommand(new AskCmd(Node(L"W2"), false));
+    EXPECT_EQ(out_.str(),
+              "  W1  回答: (none) → 6\n"
+              "  box 提示: 重算吗？ [yes/no] → yes (given)\n"
+              "  W2  回答: (none) → 7\n"
+              "  box 提示: 重算吗？ [yes/no] → no (default)\n");
+}
+
+TEST_F(VxhostSessionTest, AbandonedCommandPrintsItsErrorAndChangesNothing) {
+    std::string before = vxtest::SnapshotAll();
+    session_->RunCommand(new AskCmd(Node(L"W1"), true));
+    EXPECT_EQ(out_.str(),
+              "  failed: 不能继续\n"
+              "  box 提示: 重算吗？ [yes/no] → no (default)\n");
+    EXPECT_EQ(vxtest::SnapshotAll(), before);
+}
+
+TEST_F(VxhostSessionTest, ShowTreeAndStructureExpectations) {
+    session_->RunLine("show W1", 1);
+    session_->RunLine("tree B1", 2);
+    session_->RunLine("prop 工程阶段 竣工结算", 3);
+    EXPECT_EQ(out_.str(),
+              "  W1  消耗量 (5), under B1\n"
+              "    含量 = 2 (text)\n"
+              "    数量 = 8 (double)\n"
+              "  B1 清单 数量=4 标记=0\n"
+              "    W1 消耗量 含量=2 数量=8\n"
+              "    W2 消耗量 含量=3\n"
+              "  property 工程阶段: (none) → 竣工结算\n");
+    EXPECT_EQ(project_->page.Get(L"工程阶段"), L"竣工结算");
+    session_->RunLine("expect W1 attached", 4);
+    Node(L"B1")->RemoveChild(0);
+    session_->RunLine("expect W1 detached", 5);
+    EXPECT_THROW(session_->RunLine("expect W1 attached", 6), vxhost::ExpectationFailed);
+}
+
+TEST_F(VxhostSessionTest, InteractiveSessionGoesOnAfterErrorsAndAsksAtTheTerminal) {
+    std::istringstream in("help expect\nshow W9\nexpect W1 含量 3\nquit\nshow W1\n");
+    EXPECT_EQ(session_->RunInteractive(in), 1);
+    std::string out = out_.str();
+    EXPECT_NE(out.find("expect <id> <key> <value>"), std::string::npos) << out;
+    EXPECT_NE(out.find("error: no node \"W9\""), std::string::npos) << out;
+    EXPECT_NE(out.find("expectation failed: expect W1 含量: expected \"3\", actual \"2\""),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("含量 = 2"), std::string::npos) << "ran past quit";
+}
+
+// An observer made by key that asks a question after each command and keeps its project id.
+class AskingObserver : public ZjFrondEx::cmd::ICommandCompleteNotifyEx,
+                       public ZjFrondEx::cmd::ICommandNotifyParam {
+public:
+    static inline std::vector<int> answers;
+    static inline std::wstring projectId;
+    void CommandExecuteComplate(frond::commkit::CommandBase*) override {
+        answers.push_back(MessageBoxW(host::kMainWindow, L"继续吗？", L"提示", MB_YESNO));
+    }
+    void SetNotifyParam(const ZjFrondEx::cmd::NotifyParam& p) override {
+        if (p.name == L"工程ID") projectId = p.value.str();
+    }
+    void GetNotifyParam(ZjFrondEx::cmd::NotifyParam&) override {}
+};
+
+sof::framework::IObject* CreateAsking(const wchar_t* key) {
+    if (std::wstring(key) != L"solvane.ui.PwReCalcJsBillCostCmdNotify") return nullptr;
+    return new AskingObserver();
+}
+
+TEST_F(VxhostSessionTest, ObserversGetTheProjectIdAndBoxesAreAskedAtTheTerminal) {
+    session_.reset();
+    AskingObserver::answers.clear();
+    Session session(*project_, CreateAsking, out_, err_);
+    EXPECT_EQ(session.Observers(),
+              std::vector<std::string>{"solvane.ui.PwReCalcJsBillCostCmdNotify"});
+    EXPECT_EQ(AskingObserver::projectId, L"P1");
+    std::istringstream in("set W1 含量 5\nmaybe\nno\nanswer yes\nset W1 含量 6\n");
+    EXPECT_EQ(session.RunInteractive(in), 0);
+    EXPECT_EQ(AskingObserver::answers, (std::vector<int>{IDNO, IDYES}));
+    std::string out = out_.str();
+    EXPECT_NE(out.find("  box 提示: 继续吗？ [yes/no] → no (answered)"), std::string::npos) << out;
+    EXPECT_NE(out.find("  box 提示: 继续吗？ [yes/no] → yes (given)"), std::string::npos) << out;
+}
+
+}  // namespace
