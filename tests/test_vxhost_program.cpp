@@ -135,6 +135,32 @@ TEST_F(VxhostProgram, PrintedChangesAgreeWithTheTree) {
     EXPECT_EQ(tree[std::make_pair("B1", "数量")], "4");
 }
 
+// The plug-in's delete command, made by key: the item a proxy stands for goes with the proxy,
+// and the other-schemes node loses its reference entry; undo puts everything back.
+TEST_F(VxhostProgram, DeleteThroughThePluginAndUndo) {
+    std::string estimate = File("e.json", R"({"id": "P1", "items": [
+      {"id": "I1", "type": 2, "fields": {"专业类型": "架空线路工程"}, "children": [
+        {"id": "B1", "type": 3, "fields": {"数量": 4.0}, "children": [
+          {"id": "W1", "type": 5, "fields": {"含量": "2"}}, {"id": "W2", "type": 5, "fields": {"含量": "3"}}]},
+        {"id": "B2", "type": 3, "children": [{"id": "X1", "type": 516, "proxyOf": "W2"}]}]}],
+      "schemes": [{"id": "O1", "type": 515, "children": [{"ref": "W2"}]}]})");
+    Result r = Run({estimate, File("s.txt",
+                                   "delete X1\nexpect W2 detached\nexpect X1 detached\ntree O1\n"
+                                   "undo\nexpect W2 attached\nexpect X1 attached\ntree O1\n")});
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_NE(r.out.find("[1] delete X1\n"
+                         "  W2  removed from B1\n"
+                         "  X1  removed from B2\n"
+                         "  (the command asks the views to reload)\n"
+                         "[2]"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("[4] tree O1\n  O1 其他方案\n[5] undo\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[8] tree O1\n  O1 其他方案\n    W2 (reference entry)\n"),
+              std::string::npos)
+        << r.out;
+}
+
 TEST_F(VxhostProgram, GeneratedEstimateLoads) {
     Result g = Run({"generate", "--seed", "5", "--items", "2", "--bills", "2", "--sub-projects",
                     "1", "-o", dir_ + "gen.json"});

@@ -41,4 +41,11 @@ CSimpleArray<ModifyDataValue> FieldRecords(host::HostNode* node, const Step& ste
     return records;
 }
 
+CStringW SpecialityOf(frond::parallel::IParallelNode* node) {
+    for (auto* n = node ? node->GetParent() : nullptr; n; n = n->GetParent())
+        if (auto* item = dynamic_cast<model::quantity::IProjectItem*>(n))
+            return item->GetItemProperty(L"专业类型");
+    return CStringW();
+}
+
 }  // namespace vxhost

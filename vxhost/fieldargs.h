@@ -17,4 +17,7 @@ ZjFrondEx::cmd::ModifyDataValue FieldRecord(host::HostNode* node, const std::str
 CSimpleArray<ZjFrondEx::cmd::ModifyDataValue> FieldRecords(host::HostNode* node, const Step& step,
                                                            size_t first);
 
+// The speciality ("专业类型") of the project item above the node, "" when there is none.
+CStringW SpecialityOf(frond::parallel::IParallelNode* node);
+
 }  // namespace vxhost

@@ -230,6 +230,7 @@ void Session::RunCommand(frond::commkit::CommandBase* command) {
     size_t boxes = host::DialogService::Get().Shown().size();
     bool ok = manager_.Run(command);
     ReportStep(ok, boxes);
+    if (ok && manager_.LastReloadRequested()) out_ << "  (the command asks the views to reload)\n";
 }
 
 void Session::Undo() {

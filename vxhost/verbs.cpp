@@ -1,7 +1,10 @@
 // The verb table of the session language: one small entry per verb.
 #include <algorithm>
 
+#include "commands/IDeleteWstCmd.h"
 #include "host/dialogs.h"
+#include "host/enums.h"
+#include "host/services.h"
 #include "vxhost/fieldargs.h"
 #include "vxhost/report.h"
 #include "vxhost/session.h"
@@ -32,6 +35,30 @@ void Tree(Session& s, const Step& step) {
 void Set(Session& s, const Step& step) {
     host::HostNode* node = s.NodeArg(step, 0);
     s.RunCommand(new CModifyCmd(node, FieldRecords(node, step, 1)));
+}
+
+// The plug-in's delete command, made by key and configured as the host's view does.
+void Delete(Session& s, const Step& step) {
+    bool deleteProxies = true;
+    std::vector<host::HostNode*> nodes;
+    for (size_t i = 0; i < step.ArgCount(); ++i) {
+        if (step.Arg(i) == "--keep-proxies")
+            deleteProxies = false;
+        else
+            nodes.push_back(s.NodeArg(step, i));
+    }
+    if (nodes.empty()) throw SessionError("usage: delete <id> [<id>...] [--keep-proxies]");
+    sof::framework::IObject* object = s.Create(L"solvane.commoncmd.deletewstcmd_pw");
+    auto* command = dynamic_cast<IDeleteWstCmd*>(object);
+    if (!command) {
+        delete object;
+        throw SessionError("the plug-in makes no \"solvane.commoncmd.deletewstcmd_pw\"");
+    }
+    for (host::HostNode* node : nodes) command->AddNode(node);
+    command->SetPropertyPage(common::tool::GetPropPageBase(s.Project().id.c_str()));
+    command->SetPrjSpeType(ZjFrondEx::Enum::Text2ePrjSpeType(SpecialityOf(nodes.front())));
+    command->SetDelProxy(deleteProxies);
+    s.RunCommand(command);
 }
 
 void Undo(Session& s, const Step&) {
@@ -89,6 +116,8 @@ const std::vector<Verb>& Verbs() {
         {"tree", "[<id>]", "print a subtree (the item tree without an id)", 0, 1, Tree},
         {"set", "<id> <key> <value> [<key> <value>...]", "write fields with the host's CModifyCmd",
          3, -1, Set},
+        {"delete", "<id> [<id>...] [--keep-proxies]",
+         "delete consumption items with the plug-in's CDeleteWstCmd_PW", 1, -1, Delete},
         {"undo", "", "undo the last command", 0, 0, Undo},
         {"redo", "", "redo the last undone command", 0, 0, Redo},
         {"prop", "<key> <value>", "set a property of the project", 2, 2, Prop},
