@@ -55,6 +55,28 @@ const char* const kEstimate = R"({"id": "P1", "items": [
     {"id": "W2", "type": 5, "fields": {"含量": "3"}}
   ]}]})";
 
+// What `make demo` runs: the bundled estimate and session, every step and expectation passing.
+TEST_F(VxhostProgram, BundledSampleSessionPasses) {
+    Result r = Run({});
+    EXPECT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_EQ(r.err, "");
+    std::istringstream session(Slurp(VXHOST_SAMPLES_DIR "/sample.session"));
+    std::string line, last;
+    int steps = 0;
+    while (std::getline(session, line)) {
+        size_t first = line.find_first_not_of(' ');
+        if (first == std::string::npos || line[first] == '#') continue;
+        ++steps;
+        last = line;
+    }
+    int echoed = 0;
+    for (size_t at = r.out.find("\n["); at != std::string::npos; at = r.out.find("\n[", at + 1))
+        ++echoed;
+    EXPECT_EQ(echoed, steps) << r.out;
+    EXPECT_NE(r.out.find("] " + last + "\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.rfind(VXHOST_SAMPLES_DIR "/sample.json: project P1, ", 0), 0u) << r.out;
+}
+
 TEST_F(VxhostProgram, MalformedEstimateGivesItsPlaceAndStatusTwo) {
     std::string bad = File("bad.json",
                            "{\"id\": \"P1\",\n \"items\": [\n  {\"id\": \"A\", \"type\": 5,\n"

@@ -23,6 +23,7 @@ const char* const kUsage =
     "  vxhost ESTIMATE SESSION         run a session on it (SESSION - reads standard input)\n"
     "  vxhost [ESTIMATE] --interactive read steps at the terminal (help lists the verbs)\n"
     "  vxhost generate [options]       write a synthetic estimate (generate --help)\n"
+    "  vxhost --classes                what createObject makes for each registration key\n"
     "exit status: 0 done, 1 an expectation failed, 2 malformed input or no plug-in\n";
 
 const wchar_t* const kKeys[] = {
@@ -142,6 +143,7 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "generate")
         return Generate(std::vector<std::string>(args.begin() + 1, args.end()));
     bool interactive = false;
+    bool classes = false;
     std::vector<std::string> files;
     for (const std::string& a : args) {
         if (a == "--help" || a == "-h") {
@@ -150,6 +152,8 @@ int main(int argc, char** argv) {
         }
         if (a == "--interactive" || a == "-i") {
             interactive = true;
+        } else if (a == "--classes") {
+            classes = true;
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
             std::cerr << "vxhost: unknown option " << a << "\n" << kUsage;
             return 2;
@@ -157,13 +161,18 @@ int main(int argc, char** argv) {
             files.push_back(a);
         }
     }
-    if (files.size() > 2 || (interactive && files.size() > 1)) {
+    if (files.size() > 2 || (interactive && files.size() > 1) ||
+        (classes && (interactive || !files.empty()))) {
         std::cerr << kUsage;
         return 2;
     }
     Plugin plugin;
     if (!plugin.Load()) return 2;
-    if (files.empty() && !interactive) return ListClasses(plugin.Create());
-    return Run(plugin.Create(), files.empty() ? VXHOST_SAMPLES_DIR "/sample.json" : files[0],
-               files.size() > 1 ? files[1] : "", interactive);
+    if (classes) return ListClasses(plugin.Create());
+    // Without files: the bundled sample estimate, and its session unless at the terminal.
+    if (files.empty()) {
+        files.push_back(VXHOST_SAMPLES_DIR "/sample.json");
+        if (!interactive) files.push_back(VXHOST_SAMPLES_DIR "/sample.session");
+    }
+    return Run(plugin.Create(), files[0], files.size() > 1 ? files[1] : "", interactive);
 }

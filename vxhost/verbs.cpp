@@ -1,10 +1,13 @@
 // The verb table of the session language: one small entry per verb.
 #include <algorithm>
 
+#include "commands/CModifyWstCmd_HYPC.h"
+#include "commands/CModifyWstCmd_PW.h"
 #include "commands/IDeleteWstCmd.h"
 #include "host/dialogs.h"
 #include "host/enums.h"
 #include "host/services.h"
+#include "host/toolkits.h"
 #include "vxhost/fieldargs.h"
 #include "vxhost/report.h"
 #include "vxhost/session.h"
@@ -35,6 +38,30 @@ void Tree(Session& s, const Step& step) {
 void Set(Session& s, const Step& step) {
     host::HostNode* node = s.NodeArg(step, 0);
     s.RunCommand(new CModifyCmd(node, FieldRecords(node, step, 1)));
+}
+
+// The plug-in's consumption-item modify command, as the host's view builds it: the industry-batch
+// variant in an industry-batch project, with the speciality of the enclosing project item.
+void RunModify(Session& s, host::HostNode* node,
+               const CSimpleArray<ZjFrondEx::cmd::ModifyDataValue>& records) {
+    CStringW speciality = SpecialityOf(node);
+    if (CVxPwModelToolkit::IsHyPcBillPrj(&s.Project().page))
+        s.RunCommand(new CModifyWstCmd_HYPC(node, records, speciality, nullptr));
+    else
+        s.RunCommand(new CModifyWstCmd_PW(node, records, speciality, nullptr));
+}
+
+void Modify(Session& s, const Step& step) {
+    host::HostNode* node = s.NodeArg(step, 0);
+    RunModify(s, node, FieldRecords(node, step, 1));
+}
+
+void Relation(Session& s, const Step& step) {
+    host::HostNode* node = s.NodeArg(step, 0);
+    CSimpleArray<ZjFrondEx::cmd::ModifyDataValue> records;
+    records.Add(FieldRecord(node, ToUtf8(ZjFrondEx::Enum::eQuantityFieldType2Text(131).view()),
+                            step.Arg(1)));
+    RunModify(s, node, records);
 }
 
 // The plug-in's delete command, made by key and configured as the host's view does.
@@ -116,6 +143,11 @@ const std::vector<Verb>& Verbs() {
         {"tree", "[<id>]", "print a subtree (the item tree without an id)", 0, 1, Tree},
         {"set", "<id> <key> <value> [<key> <value>...]", "write fields with the host's CModifyCmd",
          3, -1, Set},
+        {"modify", "<id> <key> <value> [<key> <value>...]",
+         "change a consumption item with CModifyWstCmd_PW (_HYPC in industry-batch projects)", 3,
+         -1, Modify},
+        {"relation", "<id> <code>",
+         "change its relation to the parent (\"关联父级量\") the same way", 2, 2, Relation},
         {"delete", "<id> [<id>...] [--keep-proxies]",
          "delete consumption items with the plug-in's CDeleteWstCmd_PW", 1, -1, Delete},
         {"undo", "", "undo the last command", 0, 0, Undo},
