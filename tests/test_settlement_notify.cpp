@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "commands/IDeleteWstCmd.h"
 #include "frame/object_creator.h"
 #include "host/hostcmds.h"
+#include "host/services.h"
 #include "host/settlement.h"
 #include "notify/CPwReCalcJsBillCostCmdNotify.h"
 #include "tests/fixture.h"
@@ -534,6 +536,41 @@ TEST_F(SettlementNotifyTest, DeletionThroughTheProxyDeleteCommandUnlocksTheBill)
     ASSERT_TRUE(Run(both));
     EXPECT_EQ(both->GetDealNodeList()->vec(), (std::vector<IParallelNode*>{w2, px2}));
     EXPECT_EQ(Unlocked(), "B1,B2");
+}
+
+TEST_F(SettlementNotifyTest, HostDeleteRunsThePluginDeleteCommandInsideTheProxyCommand) {
+    // The maker the host uses: the plug-in's delete command by its key, configured through its
+    // interface.
+    host::DeleteWstCmdMaker maker = [](IParallelNode* item) -> CommandBase* {
+        sof::framework::IObject* object = createObject(L"solvane.commoncmd.deletewstcmd_pw");
+        auto* command = dynamic_cast<IDeleteWstCmd*>(object);
+        if (!command) {
+            delete object;
+            return nullptr;
+        }
+        command->AddNode(item);
+        command->SetPropertyPage(common::tool::GetPropPageBase(item->GetProjectId()));
+        command->SetPrjSpeType(1);
+        command->SetDelProxy(true);
+        return command;
+    };
+    {
+        std::unique_ptr<sof::framework::IObject> probe(
+            createObject(L"solvane.commoncmd.deletewstcmd_pw"));
+        if (!dynamic_cast<IDeleteWstCmd*>(probe.get()))
+            GTEST_SKIP() << "the plug-in's delete command is not part of this build";
+    }
+    std::string before = vxtest::SnapshotAll();
+    auto* command = new host::CDeleteWstCmdProxy(w2, maker);
+    ASSERT_TRUE(Run(command));
+    EXPECT_FALSE(w2->IsAttached());
+    ASSERT_NE(command->GetDealNodeList(), nullptr);
+    EXPECT_EQ(command->GetDealNodeList()->vec(), std::vector<IParallelNode*>{w2});
+    EXPECT_EQ(Unlocked(), "B2");
+    ASSERT_TRUE(manager->Undo());
+    EXPECT_EQ(Unlocked(), "");
+    EXPECT_TRUE(w2->IsAttached());
+    EXPECT_EQ(vxtest::SnapshotAll(), before);
 }
 
 TEST_F(SettlementNotifyTest, ASecondExecutionOfTheSameCommandReplacesItsNestedManager) {
