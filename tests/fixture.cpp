@@ -8,25 +8,27 @@ namespace vxtest {
 
 namespace {
 
-void Dump(std::ostringstream& out, IParallelNode* node, int depth) {
+void Dump(std::ostringstream& out, IParallelNode* node, IParallelNode* lister, int depth) {
     auto* h = dynamic_cast<HostNode*>(node);
     out << std::string(static_cast<size_t>(depth) * 2, ' ') << (h ? U8(h->Id()) : "?") << " t"
         << node->GetType();
     if (h && h->IsDetached()) out << " detached";
+    // A reference entry: listed here, but its parent is another node.
+    if (lister && node->GetParent() != lister) out << " ref";
     if (h) {
         for (auto& [key, value] : h->SortedFields())
             out << " " << U8(key) << "=" << U8(value.ToString()) << "#"
                 << static_cast<int>(value.GetKind());
     }
     out << "\n";
-    for (int i = 0; i < node->GetChildCount(); ++i) Dump(out, node->GetChild(i), depth + 1);
+    for (int i = 0; i < node->GetChildCount(); ++i) Dump(out, node->GetChild(i), node, depth + 1);
 }
 
 }  // namespace
 
 std::string Snapshot(IParallelNode* root) {
     std::ostringstream out;
-    if (root) Dump(out, root, 0);
+    if (root) Dump(out, root, nullptr, 0);
     return out.str();
 }
 

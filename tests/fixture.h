@@ -27,7 +27,8 @@ inline std::string U8(const std::wstring& w) { return ToUtf8(w); }
 inline std::string U8(const CStringW& w) { return ToUtf8(w.view()); }
 
 // A readable, order-preserving text of a subtree: one line per node with its id, type, the
-// detached flag and its fields in key order. Equal snapshots mean equal trees.
+// detached flag, "ref" for an entry whose parent is another node (the other-schemes node's
+// children), and its fields in key order. Equal snapshots mean equal trees.
 std::string Snapshot(IParallelNode* root);
 // Every project's item and scheme trees.
 std::string SnapshotAll();

@@ -1,0 +1,342 @@
+#include "commands/CModifyWstCmd_PW.h"
+
+#include <unordered_set>
+#include <vector>
+
+#include "commands/wst_relation.h"
+#include "frame/service_locator.h"
+#include "host/enums.h"
+#include "host/formula.h"
+#include "host/toolkits.h"
+#include "host/tree.h"
+
+using frond::commkit::DataConvert;
+using frond::parallel::IParallelNode;
+using model::quantity::IProjectItem;
+using ZjFrondEx::cmd::IShowDialogEvent;
+using ZjFrondEx::cmd::ModifyDataValue;
+using namespace vxpw::wst;
+
+namespace {
+
+constexpr const wchar_t* kParentAmountVariable = L"父级量";
+constexpr const wchar_t* kSpecialityProperty = L"专业类型";
+
+bool HasTypedAccess(IParallelNode* node) {
+    return dynamic_cast<ZjFrondEx::data::IParallelNodeEx*>(node) != nullptr;
+}
+
+// --- relation operations ---
+
+// The proxy the node is edited through: the node itself when it is a proxy, else the one that
+// stands for it in the project. A node that does not answer as a proxy with an item counts as
+// none.
+model::quantity::IWastageProxy* ProxyOf(const CStringW& projectId, IParallelNode* node) {
+    IParallelNode* candidate = node && node->GetType() == eQuantityType::WastageProxy
+                                   ? node
+                                   : common::tool::GetProxy(projectId, node);
+    auto* proxy = dynamic_cast<model::quantity::IWastageProxy*>(candidate);
+    return proxy && proxy->GetRealWastage() ? proxy : nullptr;
+}
+
+RelationScope ProxyScope(const CStringW& projectId, IParallelNode* node) {
+    model::quantity::IWastageProxy* proxy = ProxyOf(projectId, node);
+    if (!proxy) return OwnScope(node);
+    RelationScope scope;
+    scope.proxy = proxy;
+    scope.item = proxy->GetRealWastage();
+    scope.parent = proxy->GetParent();
+    return scope;
+}
+
+// An item directly under a project item counts its parent amount as 1.
+bool CountsParentAsOne(const CStringW& projectId, IParallelNode* node, const RelationScope& scope) {
+    IParallelNode* parent =
+        scope.proxy ? scope.parent : pw::CDataTreeEx::GetParentWst(projectId, node);
+    if (!scope.proxy && !parent) parent = node->GetParent();
+    return parent && parent->GetType() == eQuantityType::ProjectItem;
+}
+
+bool IsZeroOrOne(double t) {
+    return DataConvert::FloatEqual(t, 0, -1) || DataConvert::FloatEqual(t, 1, -1);
+}
+
+CStringW DivideByParentAmount(const CStringW& content, double t) {
+    CStringW divisor = t < 0 ? L"/(" + NumberText(t) + L")" : L"/" + NumberText(t);
+    return ZjFrondEx::commkit::CRelAmountToolkit::FormulaAddParenthesis(content) + divisor;
+}
+
+// Execution, per-unit form wanted: the total divided by the parent amount.
+CStringW PerUnitContent(const CStringW& content, double t) {
+    if (content.IsEmpty()) return L"0";
+    CStringW single;
+    if (StripParentFactor(content, t, single)) return single;
+    if (IsZeroOrOne(t)) return content;
+    return DivideByParentAmount(content, t);
+}
+
+// Execution, total form wanted: the per-unit content multiplied by the parent amount.
+CStringW TotalContent(const CStringW& content, double t) {
+    CStringW total =
+        CVxPwModelToolkit::FormalNeedBrackets(content) ? L"(" + content + L")" : content;
+    if (total.IsEmpty()) total = L"0";
+    if (t < 0) return total + L"*(" + NumberText(t) + L")";
+    if (DataConvert::FloatEqual(t, 1, -1)) return total;
+    return total + L"*" + NumberText(t);
+}
+
+// Undo to the per-unit form: the restored content keeps its value (it already is per unit).
+CStringW RestoredPerUnitContent(const CStringW& content, double t) {
+    if (content.IsEmpty()) return L"0";
+    if (DataConvert::FloatEqual(t, 0, -1)) return content;
+    return ZjFrondEx::commkit::CRelAmountToolkit::FormulaAddParenthesis(content);
+}
+
+// Undo to the total form.
+CStringW RestoredTotalContent(const CStringW& content) {
+    CStringW total = ZjFrondEx::commkit::CRelAmountToolkit::FormulaAddParenthesis(content);
+    return total.IsEmpty() ? CStringW(L"0") : total;
+}
+
+// --- recursive amount update ---
+
+// One node whose children are being updated: its amount and speciality, and a snapshot of its
+// consumption items and proxies.
+struct AmountFrame {
+    IParallelNode* node;
+    IProjectItem* projectItem;
+    double parentAmount;
+    CStringW speType;
+    CVxList<IParallelNode*> children;
+    int next = 0;
+};
+
+// The nodes from the start of the update down to the one being worked on. Kept on the heap, so
+// that deep trees cannot exhaust the stack; an item already on it is not entered again, so that
+// a proxy standing for its own parent item or an ancestor cannot make the walk endless.
+class AmountPath {
+public:
+    bool Empty() const { return frames_.empty(); }
+    bool IsRootFrame() const { return frames_.size() == 1; }
+    AmountFrame& Top() { return frames_.back(); }
+    bool Contains(IParallelNode* item) const { return onPath_.count(item) > 0; }
+
+    void Enter(IParallelNode* node, IProjectItem* projectItem) {
+        AmountFrame frame{node,
+                          projectItem,
+                          ZjFrondEx::data::FieldDouble(node, FieldKey(6)),
+                          projectItem->GetItemProperty(kSpecialityProperty),
+                          {},
+                          0};
+        for (int i = 0; i < node->GetChildCount(); ++i) {
+            IParallelNode* child = node->GetChild(i);
+            if (common::filter::CFilterFun::WastageOrProxyFilter(child, nullptr))
+                frame.children.Add(child);
+        }
+        onPath_.insert(node);
+        frames_.push_back(std::move(frame));
+    }
+
+    void Leave() {
+        onPath_.erase(frames_.back().node);
+        frames_.pop_back();
+    }
+
+private:
+    std::vector<AmountFrame> frames_;
+    std::unordered_set<IParallelNode*> onPath_;
+};
+
+// The consumption item a child stands for: the child, or the item of a proxy.
+IParallelNode* ItemOf(IParallelNode* child) {
+    auto* proxy = dynamic_cast<model::quantity::IWastageProxy*>(child);
+    IParallelNode* item = proxy ? proxy->GetRealWastage() : child;
+    return HasTypedAccess(item) ? item : nullptr;
+}
+
+// The child's amount from its own formula, with the item's content for the content key and the
+// parent amount for "父级量", rounded to 3 decimals. False when the formula does not parse or
+// evaluate.
+bool ChildAmount(frond::parallel::CFormulaCalculator2& calc, IParallelNode* child,
+                 IParallelNode* item, double parentAmount, double& amount) {
+    CStringW formula = ZjFrondEx::data::FieldText(child, FieldKey(7));
+    ZjFrondEx::data::CObject* field = item->GetFieldValue(FieldKey(8));
+    if (!field) throw frond::Exception(L"消耗量含量丢失", nullptr);
+    CStringW content = field->ToString();
+    amount = 0;
+    if (!content.IsEmpty()) {
+        formula.Replace(FieldKey(8), L"1*(" + content + L")");
+        if (!calc.AnalyseFormula(formula)) return false;
+        CVxList<CStringW> variables;
+        calc.GetVariableList(variables);
+        for (const CStringW& name : variables)
+            if (name == kParentAmountVariable) calc.SetVariableValue(name, parentAmount);
+        if (!calc.CalculateAnalyse(amount)) return false;
+    }
+    amount = DataConvert::FloatRound2(amount, 3);
+    return true;
+}
+
+// --- follow-ups ---
+
+int SplitFlag(IParallelNode* node) {
+    return HasTypedAccess(node) ? ZjFrondEx::data::FieldInt(node, FieldKey(48)) : 0;
+}
+
+bool IsWastageWithTypedAccess(IParallelNode* node) {
+    return HasTypedAccess(node) && node->GetType() == eQuantityType::Wastage;
+}
+
+// A consumption item nested in a split consumption item.
+bool IsPartOfSplitItem(IParallelNode* node) {
+    IParallelNode* parent = node ? node->GetParent() : nullptr;
+    return IsWastageWithTypedAccess(node) && IsWastageWithTypedAccess(parent) &&
+           SplitFlag(parent) == 1;
+}
+
+void ReportFeatureChange(IParallelNode* node) {
+    if (IPwProjectAccessService* service = vxpw::GetPwProjectAccessService())
+        service->RefreshNode(node);
+}
+
+}  // namespace
+
+CModifyWstCmd_PW::CModifyWstCmd_PW(IParallelNode* node, const ModifyDataValue& record,
+                                   const wchar_t* speType, IShowDialogEvent* event)
+    : CModifyWstCmd(node, record, speType, event, true) {}
+
+CModifyWstCmd_PW::CModifyWstCmd_PW(IParallelNode* node,
+                                   const CSimpleArray<ModifyDataValue>& records,
+                                   const wchar_t* speType, IShowDialogEvent* event)
+    : CModifyWstCmd(node, records, speType, event, true) {}
+
+CModifyWstCmd_PW::~CModifyWstCmd_PW() = default;
+
+IProjectItem* CModifyWstCmd_PW::GetParentItem(IParallelNode* node) {
+    if (!common::filter::CFilterFun::WastageOrBillFilter(node, nullptr)) return nullptr;
+    for (IParallelNode* n = node->GetParent(); n; n = n->GetParent())
+        if (auto* item = dynamic_cast<IProjectItem*>(n)) return item;
+    return nullptr;
+}
+
+double CModifyWstCmd_PW::CalclatorInnerAmount(const CStringW& text) {
+    return InnerAmount(text);
+}
+
+bool CModifyWstCmd_PW::UpadateItemAmount(IParallelNode* start) {
+    AmountPath path;
+    // Opens a node's children for update; false when the node cannot be walked. A child item
+    // listed by its frame's node has the same project item above it, found without a climb.
+    auto enter = [&](IParallelNode* node, AmountFrame* from) {
+        if (!node || !HasTypedAccess(node)) return false;
+        IProjectItem* projectItem = nullptr;
+        if (from && node->GetParent() == from->node &&
+            common::filter::CFilterFun::WastageOrBillFilter(node, nullptr) &&
+            !dynamic_cast<IProjectItem*>(from->node))
+            projectItem = from->projectItem;
+        else
+            projectItem = GetParentItem(node);
+        if (!projectItem) return false;
+        path.Enter(node, projectItem);
+        return true;
+    };
+    if (!enter(start, nullptr)) return false;
+
+    frond::parallel::CFormulaCalculator2 calc;
+    bool answer = true;
+    // Ends the node on top: the start node's answer is the operation's, the others' are unused.
+    auto leave = [&](bool result) {
+        if (path.IsRootFrame()) answer = result;
+        path.Leave();
+    };
+    while (!path.Empty()) {
+        AmountFrame& frame = path.Top();
+        if (frame.next >= frame.children.GetCount()) {
+            leave(true);
+            continue;
+        }
+        IParallelNode* child = frame.children[frame.next++];
+        IParallelNode* item = ItemOf(child);
+        if (!item || path.Contains(item)) continue;
+        double amount = 0;
+        if (!ChildAmount(calc, child, item, frame.parentAmount, amount)) {
+            leave(false);
+            continue;
+        }
+        RunNested(new common::cmd::CModifyWstCmd(
+            item, ModifyDataValue(2, NumberText(amount), FieldKey(6)), frame.speType, nullptr,
+            true));
+        enter(item, &frame);
+    }
+    return answer;
+}
+
+void CModifyWstCmd_PW::UpdateParentRelation(IParallelNode* node, CStringW code) {
+    const CStringW projectId = m_pNode ? m_pNode->GetProjectId() : L"";
+    const RelationScope scope = ProxyScope(projectId, node);
+    const CStringW content = ContentOf(scope.item);
+    if (!scope.parent) return;
+    double t = ParentAmount(projectId, scope.parent, node);
+    if (CountsParentAsOne(projectId, node, scope)) t = 1;
+
+    const CStringW converted =
+        IsPerUnitCode(code) ? PerUnitContent(content, t) : TotalContent(content, t);
+    FollowingFields fields;
+    CStringW error;
+    if (!DeriveFollowingFields(scope.item, code, converted, fields, error))
+        AbandonRelationChange(error);
+    RunNested(new ZjFrondEx::cmd::CModifyCmd(
+        scope.item,
+        RelationRecords(converted, fields.rootFormula, fields.amount, fields.multiFormula)));
+    UpadateItemAmount(scope.item);
+}
+
+void CModifyWstCmd_PW::UnDoUpdateParentRelation(IParallelNode* node, CStringW code) {
+    const CStringW projectId = m_pNode ? m_pNode->GetProjectId() : L"";
+    const RelationScope scope = ProxyScope(projectId, node);
+    const CStringW content = ContentOf(scope.item);
+    if (!scope.parent) return;
+    const double t = ParentAmount(projectId, scope.parent, node);
+
+    const bool perUnit = IsPerUnitCode(code);
+    const CStringW restored =
+        perUnit ? RestoredPerUnitContent(content, t) : RestoredTotalContent(content);
+    const CStringW formula = perUnit ? L"含量*父级量" : L"含量";
+    FollowingFields fields;
+    CStringW error;
+    // The restored values stay as they are when the amount cannot be computed.
+    if (!DeriveFollowingFields(scope.item, code, restored, fields, error)) {
+        ShowFormulaError(error);
+        return;
+    }
+    RunNested(new ZjFrondEx::cmd::CModifyCmd(
+        scope.item, RelationRecords(restored, formula, fields.amount, fields.multiFormula)));
+}
+
+void CModifyWstCmd_PW::ExecuteComplate() {
+    CModifyWstCmd::ExecuteComplate();
+    ExecuteComplateEx();
+}
+
+void CModifyWstCmd_PW::ExecuteComplateEx() {
+    for (const ModifyDataValue& record : m_arrModify) {
+        const int k = ZjFrondEx::Enum::Text2eQuantityFieldType(record.key);
+        if ((k == 90 || k == 89) && IsPartOfSplitItem(m_pNode))
+            CToolKit::UpdateSplitCost(m_pNode->GetParent());
+        if (k == 132 && SplitFlag(m_pNode) == 1) CToolKit::UpdateSplitCost(m_pNode);
+        if (k == 68) ReportFeatureChange(m_pNode);
+    }
+}
+
+void CModifyWstCmd_PW::ExecuteUndo() {
+    CModifyWstCmd::ExecuteUndo();
+    ExecuteUndoComplate();
+}
+
+void CModifyWstCmd_PW::ExecuteUndoComplate() {
+    for (const ModifyDataValue& record : m_arrModify) {
+        const int k = ZjFrondEx::Enum::Text2eQuantityFieldType(record.key);
+        if (k == 68) ReportFeatureChange(m_pNode);
+        if (k == 132 && SplitFlag(m_pNode) == 1) CToolKit::UpdateSplitCost(m_pNode);
+    }
+}
