@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/CModifyWstCmd_PW.h"
 #include "commands/IDeleteWstCmd.h"
 #include "frame/object_creator.h"
 #include "host/hostcmds.h"
@@ -608,6 +609,41 @@ TEST_F(SettlementNotifyTest, UnlockIsANestedModifyCommand) {
     EXPECT_EQ(r.kind, 1);
     EXPECT_EQ(r.newValue, L"1");
     EXPECT_EQ(r.key, kUnlock);
+}
+
+TEST_F(SettlementNotifyTest, ConsumptionItemEditUnlocksTheBillAboveAndUndoLocksItAgain) {
+    struct Case {
+        const char* name;
+        ModifyDataValue record;
+        const char* content;  // after the edit
+    } cases[] = {
+        {"content", ModifyDataValue(3, L"3", Key(8)), "3"},
+        {"relation to the parent", ModifyDataValue(1, L"0", Key(131)), "2*4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        b1->SetFieldValue(Key(6), CObject(4.0));
+        for (auto& [key, value] :
+             std::initializer_list<std::pair<CStringW, CObject>>{{Key(5), CObject(L"m")},
+                                                                 {Key(131), CObject(L"1")},
+                                                                 {Key(8), CObject(L"2")},
+                                                                 {Key(7), CObject(L"含量*父级量")}})
+            w1->SetFieldValue(key, value);
+        ASSERT_TRUE(Run(new CModifyWstCmd_PW(w1, c.record, L"架空线路工程")))
+            << vxtest::U8(manager->LastError());
+        EXPECT_EQ(Text(w1, 8), c.content);
+        EXPECT_EQ(Unlocked(), "B1");
+        EXPECT_TRUE(Boxes().empty());
+        ASSERT_TRUE(manager->Undo());
+        EXPECT_EQ(Unlocked(), "");
+        EXPECT_EQ(Text(w1, 8), "2");
+        EXPECT_EQ(Text(w1, 131), "1");
+        ASSERT_TRUE(manager->Redo());
+        EXPECT_EQ(Text(w1, 8), c.content);
+        EXPECT_EQ(Unlocked(), "B1");
+        TearDown();
+    }
 }
 
 // ---- the host commands ----
