@@ -404,7 +404,21 @@ HostModel& HostModel::Get() {
     return *slot;
 }
 
-void HostModel::Reset() { ModelSlot().reset(new HostModel()); }
+namespace {
+
+std::vector<std::function<void()>>& ResetHooks() {
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
+}
+
+}  // namespace
+
+void HostModel::Reset() {
+    ModelSlot().reset(new HostModel());
+    for (auto& hook : ResetHooks()) hook();
+}
+
+void HostModel::OnReset(std::function<void()> hook) { ResetHooks().push_back(std::move(hook)); }
 
 HostModel::~HostModel() = default;
 

@@ -106,6 +106,8 @@ public:
     void EraseField(const CStringW& key);
     // Fields in ordinal key order.
     std::vector<std::pair<std::wstring, CObject>> SortedFields() const;
+    // Fields as stored: interned key id and value, in no particular order.
+    const std::vector<std::pair<int, CObject>>& Fields() const { return fields_; }
     void SetFieldById(int keyId, const CObject& value);
     CObject* FieldById(int keyId);
     void EraseFieldById(int keyId);
@@ -153,6 +155,9 @@ class HOST_API HostModel {
 public:
     static HostModel& Get();
     static void Reset();
+    // Runs after every Reset(), so that host state kept outside the model (the workbench, the
+    // settlement answers) starts over with the fresh model.
+    static void OnReset(std::function<void()> hook);
     ~HostModel();
 
     HostProject& AddProject(const std::wstring& id);

@@ -1,0 +1,232 @@
+// The user-interface platform: workbench, windows, pages, editors, editor parts and their views.
+// The stand-in keeps one workbench with one window and one page; fixtures open, activate and close
+// editors on the page and look at what the views were asked to do.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/command.h"
+#include "host/framework.h"
+#include "host/node.h"
+
+namespace rcp::Interface {
+
+// An editor or a part of a multi-part editor.
+class HOST_API IEditorPart {
+public:
+    virtual ~IEditorPart() = default;
+};
+
+class HOST_API IWorkbenchPage {
+public:
+    virtual ~IWorkbenchPage() = default;
+    // The editor the user works in; empty when none is active.
+    virtual frond::share_ptr<IEditorPart> GetActiveEditor() = 0;
+};
+
+class HOST_API IWorkbenchWindow {
+public:
+    virtual ~IWorkbenchWindow() = default;
+    // The window's active page; empty when there is none.
+    virtual frond::share_ptr<IWorkbenchPage> GetActivePage() = 0;
+};
+
+class HOST_API IWorkbench {
+public:
+    virtual ~IWorkbench() = default;
+    // The active workbench window; empty when there is none.
+    virtual frond::share_ptr<IWorkbenchWindow> GetActiveWindow() = 0;
+};
+
+}  // namespace rcp::Interface
+
+namespace rcp::application {
+
+class HOST_API PlatformUI {
+public:
+    // The application's workbench; always present.
+    static frond::share_ptr<rcp::Interface::IWorkbench> GetWorkbench();
+};
+
+}  // namespace rcp::application
+
+// What an editor part shows.
+class HOST_API IVxView {
+public:
+    virtual ~IVxView() = default;
+    // Brings the display up to date (the view re-reads its nodes).
+    virtual void UpdateView(bool flag, int value) = 0;
+};
+
+// An editor part of the application's own kind, holding a view.
+class HOST_API IVxEditorPart : public virtual rcp::Interface::IEditorPart {
+public:
+    // The part's view; never null for the stand-in's parts.
+    virtual IVxView* GetView() = 0;
+};
+
+// An editor made of several parts, one of them shown.
+class HOST_API IVxMultiPartEditor : public virtual rcp::Interface::IEditorPart {
+public:
+    // The shown part; empty when the editor has no parts.
+    virtual frond::share_ptr<rcp::Interface::IEditorPart> GetActivePart() = 0;
+    // Shows the module again for the project; recorded and counted.
+    virtual void RefreshModule(const CStringW& module, const wchar_t* projectId) = 0;
+};
+
+// The consumption-item view: what a library observer forwards command events to. It is handed
+// to the library as an untyped target, a pointer to this interface.
+class HOST_API IWastPartView {
+public:
+    virtual ~IWastPartView() = default;
+    // The view's own observer, or null.
+    virtual frond::commkit::CommandCompleteNotify* GetCommandNotify() = 0;
+};
+
+namespace host {
+
+// A view that counts its refreshes and keeps the last arguments. Bound to a root, each refresh
+// re-reads the rows it shows: the nodes below the root in pre-order.
+class HOST_API StandInView : public IVxView {
+public:
+    void UpdateView(bool flag, int value) override;
+    int UpdateCount() const { return updates_; }
+    bool LastFlag() const { return lastFlag_; }
+    int LastValue() const { return lastValue_; }
+    void SetRoot(frond::parallel::IParallelNode* root) { root_ = root; }
+    // The rows read at the last refresh.
+    const std::vector<frond::parallel::IParallelNode*>& Rows() const { return rows_; }
+
+private:
+    int updates_ = 0;
+    bool lastFlag_ = false;
+    int lastValue_ = -1;
+    frond::parallel::IParallelNode* root_ = nullptr;
+    std::vector<frond::parallel::IParallelNode*> rows_;
+};
+
+// One command event as a view's observer heard it.
+struct HOST_API ViewEvent {
+    enum class Kind { Pre, Execute, Undo, Redo } kind;
+    frond::commkit::CommandBase* command;
+};
+
+// The consumption-item view with its recording observer.
+class HOST_API WastPartView : public StandInView, public IWastPartView {
+public:
+    WastPartView();
+    ~WastPartView() override;
+    // Counts the questions; null after DetachNotify.
+    frond::commkit::CommandCompleteNotify* GetCommandNotify() override;
+    // The view answers no observer from now on (true) or its own again (false).
+    void DetachNotify(bool detached = true) { detached_ = detached; }
+    int NotifyRequests() const { return requests_; }
+    const std::vector<ViewEvent>& Events() const;
+    // The pointer to hand to the library as its target.
+    void* AsTarget() { return static_cast<IWastPartView*>(this); }
+
+private:
+    class Recorder;
+    std::unique_ptr<Recorder> recorder_;
+    bool detached_ = false;
+    int requests_ = 0;
+};
+
+// A part of the application's own kind: the consumption-item part or the quantity part.
+class HOST_API VxEditorPart : public IVxEditorPart {
+public:
+    explicit VxEditorPart(std::unique_ptr<StandInView> view) : view_(std::move(view)) {}
+    IVxView* GetView() override { return view_.get(); }
+    StandInView* View() { return view_.get(); }
+
+private:
+    std::unique_ptr<StandInView> view_;
+};
+
+// A part of another maker's kind (not an IVxEditorPart).
+class HOST_API ForeignEditorPart : public rcp::Interface::IEditorPart {};
+
+class HOST_API MultiPartEditor : public IVxMultiPartEditor {
+public:
+    explicit MultiPartEditor(std::wstring title) : title_(std::move(title)) {}
+    frond::share_ptr<rcp::Interface::IEditorPart> GetActivePart() override;
+    void RefreshModule(const CStringW& module, const wchar_t* projectId) override;
+
+    const std::wstring& Title() const { return title_; }
+    // Appends a consumption-item part (its view a WastPartView) and answers its view.
+    WastPartView* AddWastPart();
+    // Appends a quantity part (a plain counting view) and answers its view.
+    StandInView* AddQuantityPart();
+    // Appends a part that is not of the application's kind.
+    void AddForeignPart();
+    // The part shown from now on (0 at start); out of range shows nothing.
+    void ShowPart(int index) { shown_ = index; }
+    int PartCount() const { return static_cast<int>(parts_.size()); }
+    int RefreshCount() const { return refreshes_; }
+
+private:
+    std::wstring title_;
+    std::vector<frond::share_ptr<rcp::Interface::IEditorPart>> parts_;
+    int shown_ = 0;
+    int refreshes_ = 0;
+};
+
+// An editor that is not a multi-part editor.
+class HOST_API PlainEditor : public rcp::Interface::IEditorPart {};
+
+class HOST_API WorkbenchPage : public rcp::Interface::IWorkbenchPage {
+public:
+    frond::share_ptr<rcp::Interface::IEditorPart> GetActiveEditor() override { return active_; }
+
+    // Opens a multi-part editor and makes it the active one.
+    MultiPartEditor* OpenMultiPartEditor(const std::wstring& title);
+    // Opens an editor that is not a multi-part editor and makes it the active one.
+    PlainEditor* OpenPlainEditor();
+    // Makes an open editor the active one.
+    void Activate(rcp::Interface::IEditorPart* editor);
+    // Closes an editor; closing the active one leaves no editor active.
+    void Close(rcp::Interface::IEditorPart* editor);
+    int EditorCount() const { return static_cast<int>(editors_.size()); }
+
+private:
+    std::vector<frond::share_ptr<rcp::Interface::IEditorPart>> editors_;
+    frond::share_ptr<rcp::Interface::IEditorPart> active_;
+};
+
+class HOST_API WorkbenchWindow : public rcp::Interface::IWorkbenchWindow {
+public:
+    WorkbenchWindow();
+    frond::share_ptr<rcp::Interface::IWorkbenchPage> GetActivePage() override { return page_; }
+    // The window's page, null after ClosePage.
+    WorkbenchPage* Page() { return static_cast<WorkbenchPage*>(page_.get()); }
+    void ClosePage() { page_.reset(); }
+
+private:
+    frond::share_ptr<rcp::Interface::IWorkbenchPage> page_;
+};
+
+// The stand-in workbench: one window with one page and no active editor at start, and again
+// after every HostModel::Reset().
+class HOST_API Workbench : public rcp::Interface::IWorkbench {
+public:
+    static Workbench& Get();
+    frond::share_ptr<rcp::Interface::IWorkbenchWindow> GetActiveWindow() override {
+        return window_;
+    }
+
+    // The active window, null after CloseWindow.
+    WorkbenchWindow* Window() { return static_cast<WorkbenchWindow*>(window_.get()); }
+    // The active window's page, null when there is no window or page.
+    WorkbenchPage* Page() { return Window() ? Window()->Page() : nullptr; }
+    void CloseWindow() { window_.reset(); }
+    // Back to one window, one page, no editor.
+    void Reset();
+
+private:
+    Workbench();
+    frond::share_ptr<rcp::Interface::IWorkbenchWindow> window_;
+};
+
+}  // namespace host

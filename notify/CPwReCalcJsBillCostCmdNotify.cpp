@@ -1,0 +1,417 @@
+#include "notify/CPwReCalcJsBillCostCmdNotify.h"
+
+#include <utility>
+#include <vector>
+
+#include "frame/object_creator.h"
+#include "frame/service_locator.h"
+#include "host/dialogs.h"
+#include "host/enums.h"
+#include "host/hostcmds.h"
+#include "host/settlement.h"
+#include "host/toolkits.h"
+#include "host/tree.h"
+
+VXPW_REGISTER_CLASS(CPwReCalcJsBillCostCmdNotify, L"solvane.ui.PwReCalcJsBillCostCmdNotify");
+
+using frond::commkit::CommandBase;
+using frond::commkit::CommandManager;
+using frond::parallel::IParallelNode;
+using ZjFrondEx::commkit::CDataTree;
+using ZjFrondEx::data::FieldInt;
+using ZjFrondEx::data::FieldText;
+using ZjFrondEx::data::IParallelNodeEx;
+
+namespace {
+
+constexpr const wchar_t* kUnlockKey = L"解锁重算";
+constexpr const wchar_t* kOwnerSuppliedQuestion =
+    L"甲供材料发生变化，是否重算结算综合单价。若甲供材未计入取费，请选择“否”；若甲供材计入了取费，"
+    L"请选择“是”";
+
+const CStringW& Key(int n) {
+    // The keys this observer reads, made once.
+    static const CStringW k34 = ZjFrondEx::Enum::eQuantityFieldType2Text(34);
+    static const CStringW k48 = ZjFrondEx::Enum::eQuantityFieldType2Text(48);
+    static const CStringW k68 = ZjFrondEx::Enum::eQuantityFieldType2Text(68);
+    static const CStringW k97 = ZjFrondEx::Enum::eQuantityFieldType2Text(97);
+    static const CStringW k124 = ZjFrondEx::Enum::eQuantityFieldType2Text(124);
+    switch (n) {
+        case 34:
+            return k34;
+        case 48:
+            return k48;
+        case 68:
+            return k68;
+        case 97:
+            return k97;
+        default:
+            return k124;
+    }
+}
+
+const CStringW& ResidueSpeciality() {
+    static const CStringW text = ZjFrondEx::Enum::ePrjSpeType2Text(3);
+    return text;
+}
+
+const CStringW& OwnerSuppliedText() {
+    static const CStringW text = ZjFrondEx::Enum::eOfferType2Text(0);
+    return text;
+}
+
+CRecalcJsBillCost* Settlement() {
+    return CRecalcJsBillCost::GetInstance();
+}
+
+bool IsLockedJsBill(IParallelNode* node) {
+    return node && node->GetType() == eQuantityType::Bill && FieldInt(node, Key(97)) == 1 &&
+           ZjFrondEx::Enum::Text2EBillStatus(FieldText(node, Key(124))) == 2 &&
+           FieldInt(node, kUnlockKey) == 0;
+}
+
+bool IsOwnerSupplied(IParallelNode* node) {
+    return FieldText(node, Key(34)) == OwnerSuppliedText();
+}
+
+bool IsSplitItem(IParallelNode* node) {
+    return node->GetType() == eQuantityType::Wastage && FieldInt(node, Key(48)) == 1;
+}
+
+unsigned long BillHash(IParallelNode* bill) {
+    return CVxPwCommToolkit::Hash(FieldText(bill, Key(68)));
+}
+
+// The consumption filter of the cost children: a consumption item outside the residue-clearing
+// speciality, or a mix-proportion material.
+bool IsCostWastage(IParallelNode* node) {
+    if (node->GetType() != eQuantityType::Wastage ||
+        !dynamic_cast<model::quantity::IWastage*>(node))
+        return false;
+    return Settlement()->GetWastSpceArr(node) != ResidueSpeciality() ||
+           Settlement()->IsPhbRcjMat(node);
+}
+
+bool IsCostType(IParallelNode* node) {
+    int t = node->GetType();
+    return t == eQuantityType::OtherCost || t == eQuantityType::Labour ||
+           t == eQuantityType::Material || t == eQuantityType::Machine;
+}
+
+// One walk of a subtree that sorts the nodes into what the walk is after; the filter itself
+// accepts nothing, so the host's enumerator descends everywhere and appends nothing.
+struct CostChildren {
+    std::vector<IParallelNode*> rations;
+    std::vector<IParallelNode*> wastages;
+    std::vector<IParallelNode*> others;
+
+    static bool Sort(IParallelNode* node, void* p) {
+        auto* self = static_cast<CostChildren*>(p);
+        // A bill is no cost child (the walk still goes below it).
+        if (node->GetType() == eQuantityType::Bill) return false;
+        if (common::filter::CFilterFun::RationFilter(node, nullptr))
+            self->rations.push_back(node);
+        else if (IsCostWastage(node))
+            self->wastages.push_back(node);
+        else if (IsCostType(node))
+            self->others.push_back(node);
+        return false;
+    }
+};
+
+// The cost children of a bill: its norm items, then its consumption items, then its nodes of
+// types 10, 7, 8 and 9, each group in pre-order (as three filtered walks would give them).
+std::vector<IParallelNode*> CollectCostChildren(IParallelNode* bill) {
+    CostChildren sorted;
+    CVxList<IParallelNode*> none;
+    CDataTree::GetEnumerator(none, bill, &CostChildren::Sort, &sorted, true);
+    std::vector<IParallelNode*> out = std::move(sorted.rations);
+    out.insert(out.end(), sorted.wastages.begin(), sorted.wastages.end());
+    out.insert(out.end(), sorted.others.begin(), sorted.others.end());
+    return out;
+}
+
+IParallelNode* ItemRoot(const CStringW& projectId) {
+    IProjectItemsMgrService* service = vxpw::GetProjectItemsMgrService();
+    return service ? service->GetItemRoot(projectId) : nullptr;
+}
+
+// One walk of the project's item tree for the locked settlement bills and the bid-locked bills.
+struct BillScan {
+    CVxList<IParallelNode*>* locked = nullptr;
+    std::unordered_set<IParallelNode*>* bidLocked = nullptr;
+
+    static bool Sort(IParallelNode* node, void* p) {
+        auto* self = static_cast<BillScan*>(p);
+        if (self->locked && IsLockedJsBill(node)) self->locked->Add(node);
+        if (self->bidLocked && common::filter::CFilterFun::BidLockBillFilter(node, nullptr))
+            self->bidLocked->insert(node);
+        return false;
+    }
+};
+
+void ScanProject(const CStringW& projectId, BillScan scan) {
+    IParallelNode* root = ItemRoot(projectId);
+    if (!root) return;
+    CVxList<IParallelNode*> none;
+    CDataTree::GetEnumerator(none, root, &BillScan::Sort, &scan, true);
+}
+
+bool IsAddedItemCommand(const CStringW& id) {
+    return id == L"solvane.cmd.addselfdefinewastagecmd" || id == L"solvane.cmd.addwastcmdproxy";
+}
+
+bool IsDeleteCommand(const CStringW& id) {
+    return id == L"qty.cmd.deletewstcmdproxy" || id == L"qty.cmd.compositedeletecmd";
+}
+
+bool IsClearCommand(const CStringW& id) {
+    return id == L"qty.cmd.clearquantity" || id == L"qty.cmd.clearration" ||
+           id == L"qty.cmd.clearmaterial" || id == L"qty.cmd.clearequipment";
+}
+
+constexpr const wchar_t* kDeleteDetailId = L"Cmd_DeleteDetailItemInfo";
+
+void AppendDealt(bll::reviseAnalyse::IReviseEvent* event, std::vector<IParallelNode*>& out) {
+    if (!event) return;
+    if (CVxList<IParallelNode*>* list = event->GetDealNodeList())
+        out.insert(out.end(), list->begin(), list->end());
+}
+
+}  // namespace
+
+CPwReCalcJsBillCostCmdNotify::CPwReCalcJsBillCostCmdNotify() = default;
+
+// The nested managers go with the observer, and with them the commands they keep.
+CPwReCalcJsBillCostCmdNotify::~CPwReCalcJsBillCostCmdNotify() = default;
+
+void CPwReCalcJsBillCostCmdNotify::OnProjectIdSet() {
+    m_bJsPrj = Settlement()->IsJsPrj(m_strProjectId);
+}
+
+CommandManager* CPwReCalcJsBillCostCmdNotify::NestedManager(CommandBase* cmd) const {
+    auto it = m_nestedManagers.find(cmd);
+    return it == m_nestedManagers.end() ? nullptr : it->second.get();
+}
+
+long CPwReCalcJsBillCostCmdNotify::Snapshot(Node* node) const {
+    auto it = m_fingerprints.find(node);
+    return it == m_fingerprints.end() ? 0 : it->second;
+}
+
+void CPwReCalcJsBillCostCmdNotify::CommandPreComplate(CommandBase* cmd) {
+    if (Guard() || !cmd) return;
+    m_billHashes.clear();
+    m_bidLockedBills.clear();
+    m_fingerprints.clear();
+    m_ownerSuppliedBefore.clear();
+    CStringW id = cmd->GetCommandId();
+    if (IsAddedItemCommand(id) || id == L"qty.cmd.deletewstcmdproxy" || id == kDeleteDetailId)
+        return;
+
+    CVxList<IParallelNode*> locked;
+    ScanProject(m_strProjectId, {&locked, &m_bidLockedBills});
+    for (IParallelNode* bill : locked) {
+        if (!dynamic_cast<IParallelNodeEx*>(bill)) continue;
+        for (IParallelNode* child : CollectCostChildren(bill)) {
+            if (!child || !dynamic_cast<IParallelNodeEx*>(child)) continue;
+            m_fingerprints[child] = Settlement()->GetWastFieldValStr(child);
+            if (child->GetType() == eQuantityType::Wastage && IsOwnerSupplied(child))
+                m_ownerSuppliedBefore.insert(child);
+        }
+        m_billHashes[bill] = BillHash(bill);
+    }
+}
+
+void CPwReCalcJsBillCostCmdNotify::CommandExecuteComplate(CommandBase* cmd) {
+    if (Guard() || !cmd) return;
+    // A command seen again gets a fresh manager; the one it replaces is freed with what it kept.
+    std::unique_ptr<Manager>& slot = m_nestedManagers[cmd];
+    slot = std::make_unique<Manager>(nullptr, -1);
+    Manager* manager = slot.get();
+
+    CStringW id = cmd->GetCommandId();
+    if (IsAddedItemCommand(id)) {
+        AddedItemRule(cmd, manager);
+    } else if (IsDeleteCommand(id) || IsClearCommand(id)) {
+        RemovedItemsRule(cmd, id, manager);
+    } else if (id == kDeleteDetailId) {
+        DeletedDetailRule(cmd, manager);
+    } else {
+        Compare(manager);
+    }
+}
+
+void CPwReCalcJsBillCostCmdNotify::CommandUndoComplate(CommandBase* cmd) {
+    if (Guard() || !cmd) return;
+    Manager* manager = NestedManager(cmd);
+    if (!manager) return;
+    // Kept for a redo of the command.
+    while (manager->GetLastCommand()) manager->UndoLast(true);
+}
+
+void CPwReCalcJsBillCostCmdNotify::CommandRedoComplate(CommandBase* cmd) {
+    if (Guard() || !cmd) return;
+    Manager* manager = NestedManager(cmd);
+    if (!manager) return;
+    while (manager->GetRedoCount() > 0) manager->RedoLast(true);
+}
+
+void CPwReCalcJsBillCostCmdNotify::Compare(Manager* manager) {
+    CVxList<IParallelNode*> locked;
+    ScanProject(m_strProjectId, {&locked, nullptr});
+    for (IParallelNode* bill : locked) {
+        if (!bill || m_bidLockedBills.count(bill) || bill->GetKind() != 1) continue;
+        auto it = m_billHashes.find(bill);
+        unsigned long before = it == m_billHashes.end() ? 0 : it->second;
+        if (BillHash(bill) != before) {
+            Unlock(bill, manager);
+            continue;
+        }
+        bool changed = false;
+        bool allOwnerSupplied = false;
+        CompareChildren(bill, changed, allOwnerSupplied);
+        if (!changed) continue;
+        if (allOwnerSupplied)
+            AskOwnerSupplied(bill, manager);
+        else
+            Unlock(bill, manager);
+    }
+}
+
+void CPwReCalcJsBillCostCmdNotify::CompareChildren(Node* bill, bool& changed,
+                                                   bool& allOwnerSupplied) {
+    // First the children whose own fingerprint changed, then the split items among them are
+    // judged by their parts: one whose changed part is counted by itself is not counted again.
+    std::vector<IParallelNode*> candidates;
+    std::unordered_set<IParallelNode*> changedSet;
+    for (IParallelNode* child : CollectCostChildren(bill)) {
+        if (!child || !dynamic_cast<IParallelNodeEx*>(child) || child->GetKind() != 1) continue;
+        if (CPhbConfigToolKit::IsPhbRgOrJxType(child)) continue;
+        if (Settlement()->GetWastFieldValStr(child) == Snapshot(child)) continue;
+        candidates.push_back(child);
+        changedSet.insert(child);
+    }
+    int count = 0;
+    int ownerSupplied = 0;
+    for (IParallelNode* child : candidates) {
+        if (IsSplitItem(child) && child->GetChildCount() > 0) {
+            bool partCounted = false;
+            for (int i = 0; i < child->GetChildCount() && !partCounted; ++i)
+                partCounted = changedSet.count(child->GetChild(i)) > 0;
+            if (partCounted) continue;
+        }
+        ++count;
+        if (child->GetType() == eQuantityType::Wastage && FieldInt(child, Key(48)) != 1 &&
+            (m_ownerSuppliedBefore.count(child) ||
+             (!m_fingerprints.count(child) && IsOwnerSupplied(child))))
+            ++ownerSupplied;
+    }
+    changed = count > 0;
+    allOwnerSupplied = changed && count == ownerSupplied;
+}
+
+void CPwReCalcJsBillCostCmdNotify::AddedItemRule(CommandBase* cmd, Manager* manager) {
+    auto* command = dynamic_cast<ZjFrondEx::cmd::CommandBaseEx*>(cmd);
+    IParallelNode* node = command ? command->GetFocusNode() : nullptr;
+    if (!node) return;
+    int t = node->GetType();
+    if (t != eQuantityType::Wastage && t != eQuantityType::Ration && t != eQuantityType::OtherCost)
+        return;
+    DecideForNode(node, manager);
+}
+
+void CPwReCalcJsBillCostCmdNotify::DeletedDetailRule(CommandBase* cmd, Manager* manager) {
+    auto* command = dynamic_cast<Cmd_DeleteDetailItemInfo*>(cmd);
+    IParallelNode* node = command ? command->GetDelNode() : nullptr;
+    if (node) DecideForNode(node, manager);
+}
+
+void CPwReCalcJsBillCostCmdNotify::RemovedItemsRule(CommandBase* cmd, const CStringW& id,
+                                                    Manager* manager) {
+    std::vector<IParallelNode*> dealt;
+    if (IsDeleteCommand(id)) {
+        auto* event = dynamic_cast<bll::reviseAnalyse::IReviseEvent*>(cmd);
+        if (!event || !event->GetDealNodeList()) return;
+        AppendDealt(event, dealt);
+    } else {
+        auto* proxy = dynamic_cast<CommandBaseProxyEx*>(cmd);
+        CommandManager* nested = proxy ? proxy->GetSubCommandManager() : nullptr;
+        if (!nested) return;
+        for (int i = 0; i < nested->GetCount(); ++i)
+            AppendDealt(dynamic_cast<bll::reviseAnalyse::IReviseEvent*>(nested->GetAt(i)), dealt);
+    }
+
+    // Grouped by bill, the groups in the order of their first node.
+    std::vector<std::pair<IParallelNode*, std::vector<IParallelNode*>>> groups;
+    std::unordered_map<IParallelNode*, size_t> groupOf;
+    for (IParallelNode* node : dealt) {
+        if (!node) continue;
+        int t = node->GetType();
+        if (t != eQuantityType::Ration && t != eQuantityType::Wastage &&
+            t != eQuantityType::OtherCost)
+            continue;
+        IParallelNode* bill = Settlement()->GetParentByType(node, eQuantityType::Bill);
+        if (!bill || !IsLockedJsBill(bill)) continue;
+        auto [it, added] = groupOf.emplace(bill, groups.size());
+        if (added) groups.push_back({bill, {}});
+        groups[it->second].second.push_back(node);
+    }
+
+    for (auto& [bill, nodes] : groups) {
+        size_t ownerSupplied = 0;
+        size_t equipmentLike = 0;
+        for (IParallelNode* node : nodes) {
+            if (node->GetType() != eQuantityType::Wastage) continue;
+            // Removed nodes still answer their fields while the command can be undone.
+            auto* ex = dynamic_cast<IParallelNodeEx*>(node);
+            bool equipment = ex && Settlement()->IsSbMatInJxDlSpec(ex);
+            if (equipment) ++equipmentLike;
+            if (ex && !equipment && IsOwnerSupplied(node)) ++ownerSupplied;
+        }
+        size_t c = nodes.size();
+        if (c == 0) continue;
+        if (ownerSupplied == c)
+            AskOwnerSupplied(bill, manager);
+        else if (equipmentLike == c)
+            continue;
+        else
+            Unlock(bill, manager);
+    }
+}
+
+void CPwReCalcJsBillCostCmdNotify::DecideForNode(Node* node, Manager* manager) {
+    IParallelNode* bill = Settlement()->GetParentByType(node, eQuantityType::Bill);
+    if (!bill || !IsLockedJsBill(bill)) return;
+    if (node->GetType() == eQuantityType::Wastage &&
+        Settlement()->GetWastSpceArr(node) == ResidueSpeciality())
+        return;
+    if (!dynamic_cast<IParallelNodeEx*>(node)) return;
+    if (IsOwnerSupplied(node))
+        AskOwnerSupplied(bill, manager);
+    else
+        Unlock(bill, manager);
+}
+
+void CPwReCalcJsBillCostCmdNotify::AskOwnerSupplied(Node* bill, Manager* manager) {
+    CStringW answer = Settlement()->GetJgMatCalcSign(m_strProjectId);
+    if (answer.IsEmpty()) {
+        HWND owner = rcp::swt::widgets::Display::getDefault()->getModalShellHandle();
+        int result = MessageBoxW(owner, kOwnerSuppliedQuestion, L"提示",
+                                 MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+        if (result == IDYES) {
+            Settlement()->SetJgMatCalcSign(m_strProjectId, L"是");
+            Unlock(bill, manager);
+        } else {
+            Settlement()->SetJgMatCalcSign(m_strProjectId, L"否");
+        }
+    } else if (answer == L"是") {
+        Unlock(bill, manager);
+    }
+}
+
+void CPwReCalcJsBillCostCmdNotify::Unlock(Node* bill, Manager* manager) {
+    manager->Execute(
+        new ZjFrondEx::cmd::CModifyCmd(bill, ZjFrondEx::cmd::ModifyDataValue(1, L"1", kUnlockKey)),
+        true, false);
+}
