@@ -75,6 +75,13 @@ TEST_F(VxhostProgram, BundledSampleSessionPasses) {
     EXPECT_EQ(echoed, steps) << r.out;
     EXPECT_NE(r.out.find("] " + last + "\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.rfind(VXHOST_SAMPLES_DIR "/sample.json: project P1, ", 0), 0u) << r.out;
+    // The settlement and view observers took part: the bill was unlocked, the question asked with
+    // the given answer, and the view heard the command.
+    for (const char* seen :
+         {"solvane.ui.PwReCalcJsBillCostCmdNotify", "solvane.ui.CmdNotify.UpdateTfEditorNotify",
+          "  B1  解锁重算: 0 → 1\n", "  view: execute forwarded, display refreshed\n",
+          "  box 提示: 甲供材料发生变化", "[yes/no] → yes (given)\n"})
+        EXPECT_NE(r.out.find(seen), std::string::npos) << seen << "\n" << r.out;
 }
 
 TEST_F(VxhostProgram, MalformedEstimateGivesItsPlaceAndStatusTwo) {
@@ -174,6 +181,7 @@ TEST_F(VxhostProgram, DeleteThroughThePluginAndUndo) {
                          "  W2  removed from B1\n"
                          "  X1  removed from B2\n"
                          "  (the command asks the views to reload)\n"
+                         "  view: execute forwarded, display refreshed\n"
                          "[2]"),
               std::string::npos)
         << r.out;

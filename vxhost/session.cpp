@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "host/dialogs.h"
+#include "notify/CPwUpdateWastViewNotify.h"
 #include "vxhost/report.h"
 
 namespace vxhost {
@@ -14,19 +15,20 @@ namespace {
 struct ObserverEntry {
     const wchar_t* key;
     const wchar_t* filter;
+    bool servesView;  // given the consumption-item view as its target
 };
 
 const ObserverEntry kObservers[] = {
-    {L"solvane.ui.PwAfterPasteCmdNotify", L""},
-    {L"solvane.ui.PwReCalcJsBillCostCmdNotify", L""},
-    {L"solvane.ui.PwSchemeModifySignCmdNotify", L""},
-    {L"solvane.ui.CmdNotify.PwAddSelfQuantity", L""},
-    {L"solvane.ui.CmdNotify.PwAddUserDefineWast", L""},
-    {L"solvane.ui.CmdNotify.PwSignBillCode", L""},
-    {L"solvane.ui.PwPrecisionCmdNotify", L"solvane.ui.cmd.SetPrecisionCmd"},
-    {L"solvane.ui.PwAddProjectItemCmdNotify", L""},
-    {L"solvane.ui.CmdNotify.ModifyItemLayerCmd", L""},
-    {L"solvane.ui.CmdNotify.UpdateTfEditorNotify", L""},
+    {L"solvane.ui.PwAfterPasteCmdNotify", L"", false},
+    {L"solvane.ui.PwReCalcJsBillCostCmdNotify", L"", false},
+    {L"solvane.ui.PwSchemeModifySignCmdNotify", L"", false},
+    {L"solvane.ui.CmdNotify.PwAddSelfQuantity", L"", false},
+    {L"solvane.ui.CmdNotify.PwAddUserDefineWast", L"", false},
+    {L"solvane.ui.CmdNotify.PwSignBillCode", L"", false},
+    {L"solvane.ui.PwPrecisionCmdNotify", L"solvane.ui.cmd.SetPrecisionCmd", false},
+    {L"solvane.ui.PwAddProjectItemCmdNotify", L"", false},
+    {L"solvane.ui.CmdNotify.ModifyItemLayerCmd", L"", false},
+    {L"solvane.ui.CmdNotify.UpdateTfEditorNotify", L"", true},
 };
 
 }  // namespace
@@ -88,6 +90,11 @@ Session::Session(host::HostProject& project, CreateObjectFn create, std::ostream
         }
         if (auto* param = dynamic_cast<ZjFrondEx::cmd::ICommandNotifyParam*>(object))
             param->SetNotifyParam({L"工程ID", CStringW(project_.id)});
+        if (entry.servesView) {
+            auto* proxy = dynamic_cast<ICommandNotifyProxy*>(object);
+            if (proxy && !view_) OpenView();
+            if (proxy && view_) proxy->SetTarget(view_->AsTarget());
+        }
         manager_.AttachNotify(notify, entry.filter);
         observers_.push_back(object);
         observerKeys_.push_back(U8(std::wstring(entry.key)));
@@ -102,6 +109,15 @@ Session::~Session() {
         delete object;
     }
     host::DialogService::Get().SetInteractive(nullptr);
+    if (editor_ && host::Workbench::Get().Page()) host::Workbench::Get().Page()->Close(editor_);
+}
+
+void Session::OpenView() {
+    host::WorkbenchPage* page = host::Workbench::Get().Page();
+    if (!page) return;
+    editor_ = page->OpenMultiPartEditor(L"消耗量");
+    view_ = editor_->AddWastPart();
+    view_->SetRoot(project_.itemRoot);
 }
 
 void Session::RunLine(const std::string& line, int lineNumber) {
@@ -207,14 +223,32 @@ void Session::QueueAnswer(int answer) {
     ++pendingAnswers_;
 }
 
-void Session::ReportStep(bool ok, size_t boxesBefore) {
+Session::Mark Session::Here() const {
+    return {host::DialogService::Get().Shown().size(), view_ ? view_->Events().size() : 0,
+            view_ ? view_->UpdateCount() : 0};
+}
+
+void Session::ReportStep(bool ok, const Mark& before, bool reload) {
     if (!ok) {
         out_ << "  failed: " << U8(manager_.LastError()) << "\n";
     } else if (PrintChanges(out_, manager_.LastJournal()) == 0) {
         out_ << "  (no changes)\n";
     }
+    if (reload) out_ << "  (the command asks the views to reload)\n";
+    if (view_) {
+        static const char* const kinds[] = {"pre", "execute", "undo", "redo"};
+        std::string heard;
+        const auto& events = view_->Events();
+        for (size_t i = before.viewEvents; i < events.size(); ++i)
+            heard +=
+                std::string(heard.empty() ? "" : ", ") + kinds[static_cast<int>(events[i].kind)];
+        int refreshes = view_->UpdateCount() - before.viewRefreshes;
+        if (!heard.empty() || refreshes > 0)
+            out_ << "  view: " << (heard.empty() ? "nothing" : heard) << " forwarded"
+                 << (refreshes > 0 ? ", display refreshed" : "") << "\n";
+    }
     const auto& shown = host::DialogService::Get().Shown();
-    for (size_t i = boxesBefore; i < shown.size(); ++i) {
+    for (size_t i = before.boxes; i < shown.size(); ++i) {
         const char* how = "default";
         if (pendingAnswers_ > 0) {
             --pendingAnswers_;
@@ -227,10 +261,9 @@ void Session::ReportStep(bool ok, size_t boxesBefore) {
 }
 
 void Session::RunCommand(frond::commkit::CommandBase* command) {
-    size_t boxes = host::DialogService::Get().Shown().size();
+    Mark mark = Here();
     bool ok = manager_.Run(command);
-    ReportStep(ok, boxes);
-    if (ok && manager_.LastReloadRequested()) out_ << "  (the command asks the views to reload)\n";
+    ReportStep(ok, mark, ok && manager_.LastReloadRequested());
 }
 
 void Session::Undo() {
@@ -238,9 +271,9 @@ void Session::Undo() {
         out_ << "  nothing to undo\n";
         return;
     }
-    size_t boxes = host::DialogService::Get().Shown().size();
+    Mark mark = Here();
     bool ok = manager_.Undo();
-    ReportStep(ok, boxes);
+    ReportStep(ok, mark);
 }
 
 void Session::Redo() {
@@ -248,9 +281,9 @@ void Session::Redo() {
         out_ << "  nothing to redo\n";
         return;
     }
-    size_t boxes = host::DialogService::Get().Shown().size();
+    Mark mark = Here();
     bool ok = manager_.Redo();
-    ReportStep(ok, boxes);
+    ReportStep(ok, mark);
 }
 
 }  // namespace vxhost

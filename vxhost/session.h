@@ -13,6 +13,7 @@
 #include "host/dialogs.h"
 #include "host/framework.h"
 #include "host/model.h"
+#include "host/workbench.h"
 
 namespace vxhost {
 
@@ -103,8 +104,16 @@ public:
     void QueueAnswer(int answer);
 
 private:
-    void ReportStep(bool ok, size_t boxesBefore);
+    // Where a step starts: what was shown and heard so far.
+    struct Mark {
+        size_t boxes;
+        size_t viewEvents;
+        int viewRefreshes;
+    };
+    Mark Here() const;
+    void ReportStep(bool ok, const Mark& before, bool reload = false);
     int AskAtTerminal(const host::ShownBox& box);
+    void OpenView();
 
     host::HostProject& project_;
     CreateObjectFn create_;
@@ -113,6 +122,9 @@ private:
     host::HostCommandManager manager_;
     std::vector<sof::framework::IObject*> observers_;
     std::vector<std::string> observerKeys_;
+    // The consumption-item editor the view observer serves: a part on the workbench's page.
+    host::MultiPartEditor* editor_ = nullptr;
+    host::WastPartView* view_ = nullptr;
     size_t pendingAnswers_ = 0;
     bool interactive_ = false;
     bool stopped_ = false;
