@@ -38,13 +38,8 @@ void CModifyWstCmd_HYPC::UpdateParentRelation(IParallelNode* node, CStringW code
     if (!scope.parent) return;
     const double t = ParentAmount(projectId, scope.parent, scope.item);
 
-    const CStringW kept = IsPerUnitCode(code) ? PerUnitContent(content, t) : content;
-    FollowingFields fields;
-    CStringW error;
-    if (!DeriveFollowingFields(scope.item, code, kept, fields, error)) AbandonRelationChange(error);
-    RunNested(new ZjFrondEx::cmd::CModifyCmd(
-        scope.item, RelationRecords(kept, fields.rootFormula, fields.amount, fields.multiFormula)));
-    UpadateItemAmount(scope.item);
+    WriteConvertedRelation(scope.item, code,
+                           IsPerUnitCode(code) ? PerUnitContent(content, t) : content);
 }
 
 void CModifyWstCmd_HYPC::UnDoUpdateParentRelation(IParallelNode* node, CStringW code) {
@@ -56,14 +51,5 @@ void CModifyWstCmd_HYPC::UnDoUpdateParentRelation(IParallelNode* node, CStringW 
 
     const bool perUnit = IsPerUnitCode(code);
     const CStringW restored = perUnit ? RestoredPerUnitContent(content) : content;
-    const CStringW formula = perUnit ? L"(含量)*父级量" : L"含量";
-    FollowingFields fields;
-    CStringW error;
-    // The restored values stay as they are when the amount cannot be computed.
-    if (!DeriveFollowingFields(scope.item, code, restored, fields, error)) {
-        ShowFormulaError(error);
-        return;
-    }
-    RunNested(new ZjFrondEx::cmd::CModifyCmd(
-        scope.item, RelationRecords(restored, formula, fields.amount, fields.multiFormula)));
+    WriteRestoredRelation(scope.item, code, restored, perUnit ? L"(含量)*父级量" : L"含量");
 }

@@ -281,14 +281,7 @@ void CModifyWstCmd_PW::UpdateParentRelation(IParallelNode* node, CStringW code) 
 
     const CStringW converted =
         IsPerUnitCode(code) ? PerUnitContent(content, t) : TotalContent(content, t);
-    FollowingFields fields;
-    CStringW error;
-    if (!DeriveFollowingFields(scope.item, code, converted, fields, error))
-        AbandonRelationChange(error);
-    RunNested(new ZjFrondEx::cmd::CModifyCmd(
-        scope.item,
-        RelationRecords(converted, fields.rootFormula, fields.amount, fields.multiFormula)));
-    UpadateItemAmount(scope.item);
+    WriteConvertedRelation(scope.item, code, converted);
 }
 
 void CModifyWstCmd_PW::UnDoUpdateParentRelation(IParallelNode* node, CStringW code) {
@@ -301,16 +294,30 @@ void CModifyWstCmd_PW::UnDoUpdateParentRelation(IParallelNode* node, CStringW co
     const bool perUnit = IsPerUnitCode(code);
     const CStringW restored =
         perUnit ? RestoredPerUnitContent(content, t) : RestoredTotalContent(content);
-    const CStringW formula = perUnit ? L"含量*父级量" : L"含量";
+    WriteRestoredRelation(scope.item, code, restored, perUnit ? L"含量*父级量" : L"含量");
+}
+
+void CModifyWstCmd_PW::WriteConvertedRelation(IParallelNode* item, const CStringW& code,
+                                              const CStringW& content) {
+    FollowingFields fields;
+    CStringW error;
+    if (!DeriveFollowingFields(item, code, content, fields, error)) AbandonRelationChange(error);
+    RunNested(new ZjFrondEx::cmd::CModifyCmd(
+        item, RelationRecords(content, fields.rootFormula, fields.amount, fields.multiFormula)));
+    UpadateItemAmount(item);
+}
+
+void CModifyWstCmd_PW::WriteRestoredRelation(IParallelNode* item, const CStringW& code,
+                                             const CStringW& content, const wchar_t* formula) {
     FollowingFields fields;
     CStringW error;
     // The restored values stay as they are when the amount cannot be computed.
-    if (!DeriveFollowingFields(scope.item, code, restored, fields, error)) {
+    if (!DeriveFollowingFields(item, code, content, fields, error)) {
         ShowFormulaError(error);
         return;
     }
     RunNested(new ZjFrondEx::cmd::CModifyCmd(
-        scope.item, RelationRecords(restored, formula, fields.amount, fields.multiFormula)));
+        item, RelationRecords(content, formula, fields.amount, fields.multiFormula)));
 }
 
 void CModifyWstCmd_PW::ExecuteComplate() {

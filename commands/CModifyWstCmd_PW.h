@@ -44,4 +44,13 @@ protected:
     void UpdateParentRelation(frond::parallel::IParallelNode* node, CStringW code) override;
     // Re-derives the item's fields from the restored content under the previous relation code.
     void UnDoUpdateParentRelation(frond::parallel::IParallelNode* node, CStringW code) override;
+
+    // Writes the converted content with the fields that follow from it and updates the amounts
+    // below the item; a formula error abandons the command.
+    void WriteConvertedRelation(frond::parallel::IParallelNode* item, const CStringW& code,
+                                const CStringW& content);
+    // Writes the restored content with the undo's formula and the amount and multi-formula
+    // that follow; a formula error leaves the restored values as they are.
+    void WriteRestoredRelation(frond::parallel::IParallelNode* item, const CStringW& code,
+                               const CStringW& content, const wchar_t* formula);
 };
