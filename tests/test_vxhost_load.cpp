@@ -258,6 +258,29 @@ TEST_F(VxhostLoadTest, GeneratedEstimatesAreDeterministicAndLoad) {
     EXPECT_EQ(loaded.project->page.Get(L"批次工程模式"), L"行业批次清单");
 }
 
+TEST_F(VxhostLoadTest, GeneratedNodeCountsAgreeWithWhatLoads) {
+    struct Sizes {
+        int items, bills, wastes, depth, proxies, schemes, subProjects;
+    };
+    for (const Sizes& z : std::vector<Sizes>{{1, 1, 2, 2, 3, 1, 0},
+                                             {2, 2, 3, 0, 4, 2, 1},
+                                             {0, 5, 5, 5, 5, 0, 2},
+                                             {3, 1, 1, 4, 0, 3, 0}}) {
+        host::HostModel::Reset();
+        vxhost::GenerateOptions o;
+        o.items = z.items;
+        o.bills = z.bills;
+        o.wastes = z.wastes;
+        o.depth = z.depth;
+        o.proxies = z.proxies;
+        o.schemes = z.schemes;
+        o.subProjects = z.subProjects;
+        vxhost::LoadSummary loaded = LoadEstimate(vxhost::GenerateEstimate(o), "gen.json");
+        EXPECT_EQ(loaded.nodes, vxhost::GeneratedNodeCount(o)) << z.items << " " << z.depth;
+        EXPECT_EQ(loaded.nodes, Model().Nodes().size() - 2 - (z.subProjects > 0 ? 1 : 0));
+    }
+}
+
 TEST(VxhostGenerateOptions, ParseAndRefuse) {
     vxhost::GenerateOptions o = vxhost::ParseGenerateOptions(
         {"--seed", "9", "--items", "4", "--sub-projects", "2", "--compact", "-o", "f.json"});

@@ -137,6 +137,7 @@ int Session::RunScript(std::istream& in, const std::string& name) {
     int number = 0;
     while (!stopped_ && std::getline(in, line)) {
         ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         std::vector<std::string> words;
         try {
             words = SplitWords(line);
@@ -155,6 +156,12 @@ int Session::RunScript(std::istream& in, const std::string& name) {
         } catch (const SessionError& e) {
             out_.flush();
             err_ << name << ":" << number << ": " << e.what() << "\n";
+            return 2;
+        } catch (const std::exception& e) {
+            // Anything else a step let through (the host's command manager catches what
+            // commands throw): reported as the host would, and the run stops.
+            out_.flush();
+            err_ << name << ":" << number << ": the step failed: " << e.what() << "\n";
             return 2;
         }
     }
@@ -181,6 +188,8 @@ int Session::RunInteractive(std::istream& in) {
             status = 1;
         } catch (const SessionError& e) {
             out_ << "error: " << e.what() << "\n";
+        } catch (const std::exception& e) {
+            out_ << "error: the step failed: " << e.what() << "\n";
         }
         if (!stopped_) out_ << "vxhost> " << std::flush;
     }
