@@ -102,7 +102,8 @@ Session::Session(host::HostProject& project, CreateObjectFn create, std::ostream
 }
 
 Session::~Session() {
-    // Commands first: observers may still be told about nothing once they are gone.
+    // The kept commands go first, while the observers that heard them still exist; then the
+    // observers, which the host created and owns.
     manager_.Clear();
     for (sof::framework::IObject* object : observers_) {
         manager_.DetachNotify(dynamic_cast<frond::commkit::CommandCompleteNotify*>(object));

@@ -22,7 +22,7 @@ void Help(Session& s, const Step& step) {
     for (const Verb& v : Verbs()) {
         if (step.ArgCount() == 1 && step.Arg(0) != v.name) continue;
         std::string usage = std::string(v.name) + (*v.args ? " " + std::string(v.args) : "");
-        s.Out() << "  " << usage << std::string(usage.size() < 44 ? 44 - usage.size() : 1, ' ')
+        s.Out() << "  " << usage << std::string(usage.size() < 46 ? 46 - usage.size() : 1, ' ')
                 << v.help << "\n";
     }
 }
@@ -139,10 +139,7 @@ void Quit(Session& s, const Step&) {
 
 const std::vector<Verb>& Verbs() {
     static const std::vector<Verb> verbs = {
-        {"show", "<id>", "print a node and its fields", 1, 1, Show},
-        {"tree", "[<id>]", "print a subtree (the item tree without an id)", 0, 1, Tree},
-        {"set", "<id> <key> <value> [<key> <value>...]", "write fields with the host's CModifyCmd",
-         3, -1, Set},
+        // The plug-in's commands.
         {"modify", "<id> <key> <value> [<key> <value>...]",
          "change a consumption item with CModifyWstCmd_PW (_HYPC in industry-batch projects)", 3,
          -1, Modify},
@@ -150,10 +147,16 @@ const std::vector<Verb>& Verbs() {
          "change its relation to the parent (\"关联父级量\") the same way", 2, 2, Relation},
         {"delete", "<id> [<id>...] [--keep-proxies]",
          "delete consumption items with the plug-in's CDeleteWstCmd_PW", 1, -1, Delete},
+        // The host's own commands and events.
+        {"set", "<id> <key> <value> [<key> <value>...]", "write fields with the host's CModifyCmd",
+         3, -1, Set},
         {"undo", "", "undo the last command", 0, 0, Undo},
         {"redo", "", "redo the last undone command", 0, 0, Redo},
         {"prop", "<key> <value>", "set a property of the project", 2, 2, Prop},
         {"answer", "yes|no|ok|cancel", "the answer for the next message box", 1, 1, Answer},
+        // Looking and checking.
+        {"show", "<id>", "print a node and its fields", 1, 1, Show},
+        {"tree", "[<id>]", "print a subtree (the item tree without an id)", 0, 1, Tree},
         {"expect", "<id> <key> <value>",
          "stop unless the field reads the value (also: attached|detached)", 2, 3, Expect},
         {"help", "[<verb>]", "list the verbs", 0, 1, Help},
