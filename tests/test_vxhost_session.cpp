@@ -216,7 +216,7 @@ TEST_F(VxhostSessionTest, ShowTreeAndStructureExpectations) {
     EXPECT_THROW(session_->RunLine("expect W1 attached", 6), vxhost::ExpectationFailed);
 }
 
-TEST_F(VxhostSessionTest, InteractiveSessionGoesOnAfterErrorsAndAsksAtTheTerminal) {
+TEST_F(VxhostSessionTest, InteractiveSessionGoesOnAfterErrorsUntilQuit) {
     std::istringstream in("help expect\nshow W9\nexpect W1 含量 3\nquit\nshow W1\n");
     EXPECT_EQ(session_->RunInteractive(in), 1);
     std::string out = out_.str();
