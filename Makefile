@@ -1,6 +1,7 @@
 # Wraps CMake: set-up, build, tests and the sample session.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+MAKEFLAGS += --no-print-directory
 CMAKE_FLAGS ?=
 
 .PHONY: all setup configure build test demo bench clean

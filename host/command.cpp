@@ -17,14 +17,18 @@ namespace frond::commkit {
 CommandBase::CommandBase() = default;
 CommandBase::~CommandBase() = default;
 
-void CommandBase::SetParameter(CommandParameter* parameter) { m_pParameter.reset(parameter); }
+void CommandBase::SetParameter(CommandParameter* parameter) {
+    m_pParameter.reset(parameter);
+}
 
 CommandManager::CommandManager(IStorageStream* stream, int depth) {
     (void)stream;
     (void)depth;
 }
 
-CommandManager::~CommandManager() { Clear(); }
+CommandManager::~CommandManager() {
+    Clear();
+}
 
 bool CommandManager::Execute(CommandBase* command, bool keep, bool notify) {
     if (!command) return false;
@@ -109,7 +113,9 @@ namespace ZjFrondEx::cmd {
 
 using ZjFrondEx::data::CObject;
 
-bool ReviseEventBase::isUndo() { return m_bBuiltAsUndo != (m_pSelf && m_pSelf->WasUndone()); }
+bool ReviseEventBase::isUndo() {
+    return m_bBuiltAsUndo != (m_pSelf && m_pSelf->WasUndone());
+}
 
 const wchar_t* ReviseEventBase::GetProjectID() {
     return m_pEventNode ? m_pEventNode->GetProjectId() : L"";
@@ -188,8 +194,8 @@ void CModifyCmd::SetFieldValue(IParallelNodeEx* node, ModifyDataValue& record) {
     if (!node) return;
     CObject* current = node->GetFieldValue(record.key);
     record.oldValue = current ? current->ToString() : CStringW();
-    m_saved.push_back({host::InternKey(record.key.str()), current != nullptr,
-                       current ? *current : CObject()});
+    m_saved.push_back(
+        {host::InternKey(record.key.str()), current != nullptr, current ? *current : CObject()});
     m_arrOldValue.Add(ModifyDataValue(record.kind, record.oldValue, record.key, record.oldValue));
     node->SetFieldValue(record.key, StoredValue(record));
 }
@@ -229,7 +235,9 @@ IParallelNode* CDeleteCmd::ComputeFocus() const {
     return parent;
 }
 
-IParallelNode* CDeleteCmd::GetFocusNode() { return m_bExecuted ? m_pFocus : ComputeFocus(); }
+IParallelNode* CDeleteCmd::GetFocusNode() {
+    return m_bExecuted ? m_pFocus : ComputeFocus();
+}
 
 void CDeleteCmd::ExecuteCommand() {
     SetDealNodes({m_pNode});

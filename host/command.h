@@ -342,7 +342,9 @@ public:
 
 protected:
     // Runs a nested command on the sub-command manager.
-    void RunNested(frond::commkit::CommandBase* command) { m_subManager.Execute(command, true, false); }
+    void RunNested(frond::commkit::CommandBase* command) {
+        m_subManager.Execute(command, true, false);
+    }
     frond::commkit::CommandManager m_subManager;
 };
 

@@ -11,7 +11,9 @@ Display* Display::getDefault() {
     return &display;
 }
 
-HWND Display::getModalShellHandle() { return host::kMainWindow; }
+HWND Display::getModalShellHandle() {
+    return host::kMainWindow;
+}
 
 }  // namespace rcp::swt::widgets
 
@@ -40,8 +42,12 @@ DialogService& DialogService::Get() {
 }
 
 int DialogService::Show(HWND owner, const wchar_t* text, const wchar_t* caption, unsigned flags) {
-    ShownBox box{owner,        text ? text : L"",     caption ? caption : L"",
-                 flags & 0xF0, flags & 0xF, DefaultAnswer(flags & 0xF, flags & 0xF00),
+    ShownBox box{owner,
+                 text ? text : L"",
+                 caption ? caption : L"",
+                 flags & 0xF0,
+                 flags & 0xF,
+                 DefaultAnswer(flags & 0xF, flags & 0xF00),
                  0};
     if (!scripted_.empty()) {
         box.answer = scripted_.front();

@@ -62,7 +62,9 @@ public:
     // Answers for the next boxes, in order.
     void Script(int answer) { scripted_.push_back(answer); }
     // Asked when no scripted answer is left (the host program's terminal); answers the box.
-    void SetInteractive(std::function<int(const ShownBox&)> handler) { handler_ = std::move(handler); }
+    void SetInteractive(std::function<int(const ShownBox&)> handler) {
+        handler_ = std::move(handler);
+    }
     const std::vector<ShownBox>& Shown() const { return shown_; }
     void Clear();
 

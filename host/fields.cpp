@@ -6,7 +6,9 @@
 
 namespace ZjFrondEx::data {
 
-CStringW CObject::ToString() const { return CStringW(ToChar()); }
+CStringW CObject::ToString() const {
+    return CStringW(ToChar());
+}
 
 const wchar_t* CObject::ToChar() const {
     switch (v_.index()) {
@@ -88,7 +90,9 @@ bool DataConvert::FloatEqual(double a, double b, int n) {
     return std::fabs(a - b) < 0.5 * std::pow(10.0, -n);
 }
 
-CStringW DataConvert::Float2Text(double v) { return Float2TextEx(v, -1, false); }
+CStringW DataConvert::Float2Text(double v) {
+    return Float2TextEx(v, -1, false);
+}
 
 CStringW DataConvert::Float2TextEx(double v, int decimals, bool keepZeros) {
     if (!std::isfinite(v)) return CStringW(L"0");

@@ -122,7 +122,9 @@ void ServiceRegistry::Register(const std::wstring& name, sof::framework::IServic
     services_[name] = service;
 }
 
-void ServiceRegistry::Unregister(const std::wstring& name) { services_.erase(name); }
+void ServiceRegistry::Unregister(const std::wstring& name) {
+    services_.erase(name);
+}
 
 sof::framework::IService* ServiceRegistry::Find(const std::wstring& name) const {
     auto it = services_.find(name);

@@ -39,7 +39,9 @@ int FindKey(const std::wstring& key) {
     return it == t.ids.end() ? -1 : it->second;
 }
 
-const std::wstring& KeyText(int id) { return Keys().texts.at(static_cast<size_t>(id)); }
+const std::wstring& KeyText(int id) {
+    return Keys().texts.at(static_cast<size_t>(id));
+}
 
 // ---- Journal ----
 
@@ -136,7 +138,8 @@ std::vector<FieldChange> Journal::FieldChanges() const {
         CObject* now = e.node->FieldById(e.keyId);
         if (e.had && now && e.old == *now) continue;
         if (!e.had && !now) continue;
-        out.push_back({e.node, KeyText(e.keyId), e.had, e.old, now != nullptr, now ? *now : CObject()});
+        out.push_back(
+            {e.node, KeyText(e.keyId), e.had, e.old, now != nullptr, now ? *now : CObject()});
     }
     return out;
 }
@@ -254,7 +257,8 @@ CObject* HostNode::FieldById(int keyId) {
 void HostNode::EraseFieldById(int keyId) {
     for (auto it = fields_.begin(); it != fields_.end(); ++it) {
         if (it->first == keyId) {
-            if (Journal* j = HostModel::Get().ActiveJournal()) j->OnFieldWrite(this, keyId, &it->second);
+            if (Journal* j = HostModel::Get().ActiveJournal())
+                j->OnFieldWrite(this, keyId, &it->second);
             fields_.erase(it);
             return;
         }
@@ -274,7 +278,9 @@ std::vector<std::pair<std::wstring, CObject>> HostNode::SortedFields() const {
     return out;
 }
 
-const wchar_t* HostNode::GetProjectId() { return projectId_ ? projectId_->c_str() : L""; }
+const wchar_t* HostNode::GetProjectId() {
+    return projectId_ ? projectId_->c_str() : L"";
+}
 
 CVxList<IParallelNode*>* HostNode::GetChildList(const bool& create) {
     if (!childList_ && create) childList_ = std::make_unique<CVxList<IParallelNode*>>();
@@ -363,7 +369,8 @@ private:
 
 class BatchProxyNode : public HostNode, public model::pc::IParallelProxy {
 public:
-    BatchProxyNode(std::wstring id, IParallelNode* source) : HostNode(0, std::move(id)), source_(source) {}
+    BatchProxyNode(std::wstring id, IParallelNode* source)
+        : HostNode(0, std::move(id)), source_(source) {}
     int GetType() override { return source_ ? source_->GetType() : 0; }
     IParallelNode* GetSourceNode() override { return source_; }
 
@@ -418,7 +425,9 @@ void HostModel::Reset() {
     for (auto& hook : ResetHooks()) hook();
 }
 
-void HostModel::OnReset(std::function<void()> hook) { ResetHooks().push_back(std::move(hook)); }
+void HostModel::OnReset(std::function<void()> hook) {
+    ResetHooks().push_back(std::move(hook));
+}
 
 HostModel::~HostModel() = default;
 
@@ -449,7 +458,9 @@ HostNode* HostModel::Adopt(std::unique_ptr<HostNode> node) {
     return raw;
 }
 
-HostNode* HostModel::NewNode(int type, std::wstring id) { return Adopt(MakeTyped(type, std::move(id))); }
+HostNode* HostModel::NewNode(int type, std::wstring id) {
+    return Adopt(MakeTyped(type, std::move(id)));
+}
 
 HostNode* HostModel::NewPlainNode(int type, std::wstring id) {
     return Adopt(std::make_unique<HostNode>(type, std::move(id)));

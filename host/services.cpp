@@ -6,7 +6,9 @@ namespace host {
 
 namespace {
 
-HostProject* Project(const wchar_t* id) { return HostModel::Get().FindProject(id); }
+HostProject* Project(const wchar_t* id) {
+    return HostModel::Get().FindProject(id);
+}
 
 class SchemeManagerService : public ISchemeManagerService {
 public:

@@ -127,14 +127,18 @@ int CStringW::Delete(int index, int count) {
     return GetLength();
 }
 
-CStringW CStringW::Left(int n) const { return CStringW(s_.substr(0, Clamp(n, s_.size()))); }
+CStringW CStringW::Left(int n) const {
+    return CStringW(s_.substr(0, Clamp(n, s_.size())));
+}
 
 CStringW CStringW::Right(int n) const {
     size_t k = Clamp(n, s_.size());
     return CStringW(s_.substr(s_.size() - k));
 }
 
-CStringW CStringW::Mid(int start) const { return CStringW(s_.substr(Clamp(start, s_.size()))); }
+CStringW CStringW::Mid(int start) const {
+    return CStringW(s_.substr(Clamp(start, s_.size())));
+}
 
 CStringW CStringW::Mid(int start, int count) const {
     size_t b = Clamp(start, s_.size());
@@ -151,7 +155,9 @@ CStringW& CStringW::MakeLower() {
     return *this;
 }
 
-CStringW& CStringW::Trim() { return TrimLeft().TrimRight(); }
+CStringW& CStringW::Trim() {
+    return TrimLeft().TrimRight();
+}
 
 CStringW& CStringW::TrimLeft() {
     size_t i = 0;
@@ -184,7 +190,9 @@ void CStringW::AppendFormat(const wchar_t* fmt, ...) {
     va_end(args);
 }
 
-int CStringW::Compare(const wchar_t* other) const { return s_.compare(other ? other : L""); }
+int CStringW::Compare(const wchar_t* other) const {
+    return s_.compare(other ? other : L"");
+}
 
 int CStringW::CompareNoCase(const wchar_t* other) const {
     CStringW a(*this), b(other);

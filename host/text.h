@@ -80,7 +80,9 @@ public:
         return *this;
     }
 
-    friend CStringW operator+(const CStringW& a, const CStringW& b) { return CStringW(a.s_ + b.s_); }
+    friend CStringW operator+(const CStringW& a, const CStringW& b) {
+        return CStringW(a.s_ + b.s_);
+    }
     friend CStringW operator+(const CStringW& a, const wchar_t* b) {
         return CStringW(a.s_ + (b ? b : L""));
     }
@@ -103,7 +105,9 @@ private:
 
 template <>
 struct std::hash<CStringW> {
-    size_t operator()(const CStringW& s) const noexcept { return std::hash<std::wstring>{}(s.str()); }
+    size_t operator()(const CStringW& s) const noexcept {
+        return std::hash<std::wstring>{}(s.str());
+    }
 };
 
 // Leading signed digits ("1.9" -> 1, "" -> 0).
@@ -152,7 +156,8 @@ public:
 
 private:
     size_t Checked(int i) const {
-        if (i < 0 || static_cast<size_t>(i) >= items_.size()) throw std::out_of_range("CVxList index");
+        if (i < 0 || static_cast<size_t>(i) >= items_.size())
+            throw std::out_of_range("CVxList index");
         return static_cast<size_t>(i);
     }
     std::vector<T> items_;

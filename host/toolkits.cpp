@@ -6,13 +6,15 @@
 #include "host/services.h"
 #include "host/tree.h"
 
+using frond::commkit::DataConvert;
 using ZjFrondEx::data::FieldDouble;
 using ZjFrondEx::data::FieldText;
-using frond::commkit::DataConvert;
 
 namespace {
 
-CStringW Key(int n) { return ZjFrondEx::Enum::eQuantityFieldType2Text(n); }
+CStringW Key(int n) {
+    return ZjFrondEx::Enum::eQuantityFieldType2Text(n);
+}
 
 bool IsSplitChild(IParallelNode* c) {
     int t = c->GetType();
@@ -38,7 +40,9 @@ bool SplitPrices(IParallelNode* node, double& market, double& budget) {
     return any;
 }
 
-CStringW Text(double v) { return DataConvert::Float2TextEx(v, -1, false); }
+CStringW Text(double v) {
+    return DataConvert::Float2TextEx(v, -1, false);
+}
 
 IParallelNode* ParentOfType(IParallelNode* node, int type) {
     for (IParallelNode* n = node ? node->GetParent() : nullptr; n; n = n->GetParent())
@@ -51,7 +55,8 @@ double NormCost(IParallelNode* norm) {
     for (int i = 0; i < norm->GetChildCount(); ++i) {
         IParallelNode* c = norm->GetChild(i);
         int t = c->GetType();
-        if (t == eQuantityType::Labour || t == eQuantityType::Material || t == eQuantityType::Machine)
+        if (t == eQuantityType::Labour || t == eQuantityType::Material ||
+            t == eQuantityType::Machine)
             sum += FieldDouble(c, Key(6)) * FieldDouble(c, Key(90));
     }
     return DataConvert::FloatRound2(sum, 2);
@@ -133,7 +138,8 @@ void CToolKit::GetPrjContentSumAmount(IParallelNode* bill, CStringW content, dou
         ZjFrondEx::commkit::CDataTree::GetEnumerator(
             items, bill->GetChild(i), &common::filter::CFilterFun::WastageFilter, nullptr);
     for (IParallelNode* item : items) {
-        bool splitParent = ZjFrondEx::data::FieldInt(item, Key(48)) == 1 && item->GetChildCount() > 0;
+        bool splitParent =
+            ZjFrondEx::data::FieldInt(item, Key(48)) == 1 && item->GetChildCount() > 0;
         if (splitParent) continue;
         if (FieldText(item, Key(60)) == content) sum += FieldDouble(item, Key(6));
     }
@@ -195,6 +201,8 @@ CStringW CRelAmountToolkit::FormulaAddParenthesis(const CStringW& text) {
 
 namespace common::tool {
 
-void GetPluginType(CStringW& out) { CVxPwModelToolkit::GetPluginType(out); }
+void GetPluginType(CStringW& out) {
+    CVxPwModelToolkit::GetPluginType(out);
+}
 
 }  // namespace common::tool

@@ -21,7 +21,8 @@ public:
                                       CStringW speText);
     // The norm cost: sum of amount x 90 over its children 7, 8, 9, rounded to 2 decimals.
     static double CalcRationCost(IParallelNode* norm, const CStringW& reason);
-    // Per node: "配合规模" = round2(sum of 6 x 90 over its uncalculated materials), undoably on mgr.
+    // Per node: "配合规模" = round2(sum of 6 x 90 over its uncalculated materials), undoably on
+    // mgr.
     static void UpdateCooperateScale(CVxList<IParallelNode*> nodes,
                                      frond::commkit::CommandManager* mgr, CStringW speText);
     // sum = the amounts of the bill's consumption items whose 60 equals content.

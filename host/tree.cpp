@@ -24,10 +24,14 @@ namespace common::filter {
 using namespace eQuantityType;
 
 namespace {
-int TypeOf(IParallelNode* n) { return n ? n->GetType() : -1; }
+int TypeOf(IParallelNode* n) {
+    return n ? n->GetType() : -1;
+}
 }  // namespace
 
-bool CFilterFun::WastageFilter(IParallelNode* n, void*) { return n && host::IsWastageType(n->GetType()); }
+bool CFilterFun::WastageFilter(IParallelNode* n, void*) {
+    return n && host::IsWastageType(n->GetType());
+}
 bool CFilterFun::WastageOrBillFilter(IParallelNode* n, void*) {
     return n && (host::IsWastageType(n->GetType()) ||
                  dynamic_cast<model::quantity::IBillNode*>(n) != nullptr);
@@ -35,11 +39,21 @@ bool CFilterFun::WastageOrBillFilter(IParallelNode* n, void*) {
 bool CFilterFun::WastageOrProxyFilter(IParallelNode* n, void*) {
     return n && (host::IsWastageType(n->GetType()) || host::IsProxyType(n->GetType()));
 }
-bool CFilterFun::WastageProxyFilter(IParallelNode* n, void*) { return n && host::IsProxyType(n->GetType()); }
-bool CFilterFun::CompositeFilter(IParallelNode* n, void*) { return TypeOf(n) == Composite; }
-bool CFilterFun::OtherSchemesFilter(IParallelNode* n, void*) { return TypeOf(n) == OtherSchemes; }
-bool CFilterFun::SchemeFilter(IParallelNode* n, void*) { return TypeOf(n) == Scheme; }
-bool CFilterFun::RationFilter(IParallelNode* n, void*) { return TypeOf(n) == Ration; }
+bool CFilterFun::WastageProxyFilter(IParallelNode* n, void*) {
+    return n && host::IsProxyType(n->GetType());
+}
+bool CFilterFun::CompositeFilter(IParallelNode* n, void*) {
+    return TypeOf(n) == Composite;
+}
+bool CFilterFun::OtherSchemesFilter(IParallelNode* n, void*) {
+    return TypeOf(n) == OtherSchemes;
+}
+bool CFilterFun::SchemeFilter(IParallelNode* n, void*) {
+    return TypeOf(n) == Scheme;
+}
+bool CFilterFun::RationFilter(IParallelNode* n, void*) {
+    return TypeOf(n) == Ration;
+}
 bool CFilterFun::UnCalcMatFilter(IParallelNode* n, void*) {
     return TypeOf(n) == Material && ZjFrondEx::data::FieldInt(n, L"未计价") == 1;
 }
@@ -58,7 +72,9 @@ bool CFilterFun::MaterialOrPartsFilter(IParallelNode* n, void*) {
 bool CFilterFun::BidLockBillFilter(IParallelNode* n, void*) {
     return TypeOf(n) == Bill && ZjFrondEx::data::FieldInt(n, L"招标锁定") == 1;
 }
-bool CFilterFun::AllFilter(IParallelNode* n, void*) { return n != nullptr; }
+bool CFilterFun::AllFilter(IParallelNode* n, void*) {
+    return n != nullptr;
+}
 
 }  // namespace common::filter
 

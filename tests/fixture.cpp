@@ -53,7 +53,9 @@ void HostTest::TearDown() {
     host::HostModel::Reset();
 }
 
-host::HostProject& HostTest::Project(const std::wstring& id) { return Model().AddProject(id); }
+host::HostProject& HostTest::Project(const std::wstring& id) {
+    return Model().AddProject(id);
+}
 
 HostNode* HostTest::Add(IParallelNode* parent, int type, const std::wstring& id, Fields fields) {
     HostNode* n = Model().NewNode(type, id);
@@ -70,7 +72,9 @@ HostNode* HostTest::AddProxy(IParallelNode* parent, int type, IParallelNode* tar
     return n;
 }
 
-HostNode* HostTest::Node(const std::wstring& id) { return Model().FindNode(id); }
+HostNode* HostTest::Node(const std::wstring& id) {
+    return Model().FindNode(id);
+}
 
 std::string HostTest::Text(IParallelNode* node, int fieldType) {
     return U8(ZjFrondEx::data::FieldText(node, Key(fieldType)));

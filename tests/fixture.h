@@ -21,10 +21,16 @@ using ZjFrondEx::data::CObject;
 using Fields = std::initializer_list<std::pair<const wchar_t*, CObject>>;
 
 // The key text of eQuantityFieldType n.
-inline CStringW Key(int n) { return ZjFrondEx::Enum::eQuantityFieldType2Text(n); }
+inline CStringW Key(int n) {
+    return ZjFrondEx::Enum::eQuantityFieldType2Text(n);
+}
 
-inline std::string U8(const std::wstring& w) { return ToUtf8(w); }
-inline std::string U8(const CStringW& w) { return ToUtf8(w.view()); }
+inline std::string U8(const std::wstring& w) {
+    return ToUtf8(w);
+}
+inline std::string U8(const CStringW& w) {
+    return ToUtf8(w.view());
+}
 
 // A readable, order-preserving text of a subtree: one line per node with its id, type, the
 // detached flag, "ref" for an entry whose parent is another node (the other-schemes node's

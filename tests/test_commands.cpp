@@ -16,9 +16,9 @@ using ZjFrondEx::cmd::CDeleteCmd;
 using ZjFrondEx::cmd::CModifyCmd;
 using ZjFrondEx::cmd::ModifyDataValue;
 class CommandTest : public vxtest::HostTest {};
-using vxtest::Key;
 using frond::parallel::IParallelNode;
 using host::HostNode;
+using vxtest::Key;
 using ZjFrondEx::data::CObject;
 
 // Records its runs in a shared trace; counts its destruction.
@@ -95,8 +95,8 @@ TEST(CommandManager, KeepsOwnsUndoesAndRedoesNewestFirst) {
         EXPECT_EQ(mgr.GetCount(), 1);
         mgr.Execute(new TraceCmd("d", trace), false, false);  // not kept
     }
-    std::vector<std::string> expected = {"do a",   "do b", "undo b", "redo b", "undo b", "do c",
-                                         "~b",     "undo c", "~c",   "do d",   "~d",     "~a"};
+    std::vector<std::string> expected = {"do a", "do b",   "undo b", "redo b", "undo b", "do c",
+                                         "~b",   "undo c", "~c",     "do d",   "~d",     "~a"};
     EXPECT_EQ(trace, expected);
 }
 
@@ -127,15 +127,22 @@ TEST_F(CommandTest, TopLevelManagerTellsObserversInOrderAndFilters) {
     EXPECT_TRUE(mgr.Redo());
     mgr.DetachNotify(&all);
     mgr.Clear();
-    std::vector<std::string> expected = {
-        "all pre test.a",   "do a",
-        "all exec test.a",  "all pre test.b",
-        "only pre test.b",  "do b",
-        "all exec test.b",  "only exec test.b",
-        "undo b",           "all undo test.b",
-        "only undo test.b", "redo b",
-        "all redo test.b",  "only redo test.b",
-        "~b",               "~a"};
+    std::vector<std::string> expected = {"all pre test.a",
+                                         "do a",
+                                         "all exec test.a",
+                                         "all pre test.b",
+                                         "only pre test.b",
+                                         "do b",
+                                         "all exec test.b",
+                                         "only exec test.b",
+                                         "undo b",
+                                         "all undo test.b",
+                                         "only undo test.b",
+                                         "redo b",
+                                         "all redo test.b",
+                                         "only redo test.b",
+                                         "~b",
+                                         "~a"};
     EXPECT_EQ(trace, expected);
 }
 
@@ -245,10 +252,20 @@ TEST_F(CommandTest, UnionCommandRunsInOrderUndoesInReverseAndReportsChildren) {
         u.SetChildCmdNotify(false);
         u.ExecuteRedo();
     }
-    std::vector<std::string> expected = {
-        "child pre test.a",  "do a",   "child exec test.a", "child pre test.b", "do b",
-        "child exec test.b", "undo b", "child undo test.b", "undo a",           "child undo test.a",
-        "redo a",            "redo b", "~b",                "~a"};
+    std::vector<std::string> expected = {"child pre test.a",
+                                         "do a",
+                                         "child exec test.a",
+                                         "child pre test.b",
+                                         "do b",
+                                         "child exec test.b",
+                                         "undo b",
+                                         "child undo test.b",
+                                         "undo a",
+                                         "child undo test.a",
+                                         "redo a",
+                                         "redo b",
+                                         "~b",
+                                         "~a"};
     EXPECT_EQ(trace, expected);
 }
 

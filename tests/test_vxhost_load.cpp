@@ -97,7 +97,9 @@ struct BadCase {
     const char* message;  // the whole message after "bad.json:"
 };
 
-void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class VxhostLoadErrors : public VxhostLoadTest, public ::testing::WithParamInterface<BadCase> {};
 

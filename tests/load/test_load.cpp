@@ -54,8 +54,9 @@ TEST_F(LoadedPlugin, LoadingLogsTheEntryPointAndRegistrations) {
                            [&](const host::LogLine& l) { return l.text == text; });
     };
     EXPECT_TRUE(has(L"[VxPwCommonCmd_dll#DllMain] Called, dll process attach."));
-    EXPECT_TRUE(has(L"[ObjectCreator#addFactory] Factory for key "
-                    L"'vexlor.osgi.vxpwcommoncmd.cvxpwcommoncmdbundleactivator' added."));
+    EXPECT_TRUE(
+        has(L"[ObjectCreator#addFactory] Factory for key "
+            L"'vexlor.osgi.vxpwcommoncmd.cvxpwcommoncmdbundleactivator' added."));
 }
 
 TEST(PluginExports, OnlyTheFactoryIsExportedUnmangledAsC) {
