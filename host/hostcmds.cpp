@@ -1,5 +1,7 @@
 #include "host/hostcmds.h"
 
+#include <algorithm>
+
 #include "host/model.h"
 
 namespace host {
@@ -96,23 +98,41 @@ void CAddWastCmdProxy::ExecuteUndo() {
 // ---- delete and clear commands ----
 
 CDeleteWstCmdProxy::CDeleteWstCmdProxy(IParallelNode* item, DeleteWstCmdMaker maker)
-    : CommandBaseProxyEx(3), m_pItem(item), m_maker(std::move(maker)) {
+    : CDeleteWstCmdProxy(
+          std::vector<IParallelNode*>{item},
+          maker ? DeleteWstsCmdMaker([maker](const std::vector<IParallelNode*>& items) {
+              return maker(items.front());
+          })
+                : DeleteWstsCmdMaker()) {}
+
+CDeleteWstCmdProxy::CDeleteWstCmdProxy(std::vector<IParallelNode*> items, DeleteWstsCmdMaker maker)
+    : CommandBaseProxyEx(3), m_items(std::move(items)), m_maker(std::move(maker)) {
     m_strCommandId = L"qty.cmd.deletewstcmdproxy";
     m_strTitle = L"删除";
-    SetEventNode(item);
+    SetEventNode(m_items.empty() ? nullptr : m_items.front());
 }
 
 void CDeleteWstCmdProxy::ExecuteCommand() {
     // What is in the tree now, so that afterwards the dealt list names what the run removed.
     std::vector<IParallelNode*> watched;
-    if (Attached(m_pItem)) watched.push_back(m_pItem);
-    for (HostNode* proxy : HostModel::Get().ProxiesOf(m_pItem))
-        if (proxy->IsAttached()) watched.push_back(proxy);
-    if (m_maker)
-        if (frond::commkit::CommandBase* command = m_maker(m_pItem)) RunNested(command);
+    auto watch = [&watched](IParallelNode* node) {
+        if (Attached(node) && std::find(watched.begin(), watched.end(), node) == watched.end())
+            watched.push_back(node);
+    };
+    for (IParallelNode* item : m_items) {
+        watch(item);
+        for (HostNode* proxy : HostModel::Get().ProxiesOf(item)) watch(proxy);
+    }
+    if (m_maker && !m_items.empty())
+        if (frond::commkit::CommandBase* command = m_maker(m_items)) RunNested(command);
     m_pDealt = std::make_unique<CVxList<IParallelNode*>>();
     for (IParallelNode* node : watched)
         if (!Attached(node)) m_pDealt->Add(node);
+}
+
+bool CDeleteWstCmdProxy::DataReLoad() {
+    frond::commkit::CommandBase* command = m_subManager.GetAt(0);
+    return command && command->DataReLoad();
 }
 
 IParallelNode* CDeleteWstCmdProxy::GetFocusNode() {

@@ -65,19 +65,28 @@ private:
 // delete command ("solvane.commoncmd.deletewstcmd_pw") and configures it; null makes nothing.
 using DeleteWstCmdMaker = std::function<frond::commkit::CommandBase*(IParallelNode*)>;
 
+// Makes one delete command for several consumption items; null makes nothing.
+using DeleteWstsCmdMaker =
+    std::function<frond::commkit::CommandBase*(const std::vector<IParallelNode*>&)>;
+
 // "qty.cmd.deletewstcmdproxy": runs the delete command made for the item on its sub-command
 // manager. Focus: the delete command's focus. Dealt nodes: the item and its proxies, those of them
 // that the run took out of the tree, item first.
 class HOST_API CDeleteWstCmdProxy : public CommandBaseProxyEx {
 public:
     CDeleteWstCmdProxy(IParallelNode* item, DeleteWstCmdMaker maker);
+    // Several items deleted by one delete command (a multiple selection). Dealt nodes: per item in
+    // order, the item and its proxies that the run took out of the tree.
+    CDeleteWstCmdProxy(std::vector<IParallelNode*> items, DeleteWstsCmdMaker maker);
     void ExecuteCommand() override;
     IParallelNode* GetFocusNode() override;
     CVxList<IParallelNode*>* GetDealNodeList() override { return m_pDealt.get(); }
+    // Asks the views to reload when the delete command it ran does.
+    bool DataReLoad() override;
 
 private:
-    IParallelNode* m_pItem;
-    DeleteWstCmdMaker m_maker;
+    std::vector<IParallelNode*> m_items;
+    DeleteWstsCmdMaker m_maker;
     std::unique_ptr<CVxList<IParallelNode*>> m_pDealt;
 };
 

@@ -191,6 +191,23 @@ TEST_F(VxhostProgram, DeleteThroughThePluginAndUndo) {
         << r.out;
 }
 
+// A delete runs inside the host's delete proxy command, as the application runs it, so the
+// settlement observer judges it by the removed items: an owner-supplied item removed from a locked
+// settlement bill asks the question, and the answer yes unlocks the bill; undo locks it again.
+TEST_F(VxhostProgram, DeleteUnderALockedSettlementBillReachesTheSettlementObserver) {
+    std::string estimate = File("e.json", R"({"id": "P1", "properties": {"工程阶段": "竣工结算"},
+      "items": [{"id": "I1", "type": 2, "fields": {"专业类型": "架空线路工程"}, "children": [
+        {"id": "B1", "type": 3, "fields": {"数量": 4.0, "固定综合单价": 1, "清单状态": "合同内"},
+         "children": [{"id": "W1", "type": 5, "fields": {"含量": "2", "供货方": "甲供"}},
+                      {"id": "W2", "type": 5, "fields": {"含量": "3", "供货方": "乙供"}}]}]}]})");
+    Result r = Run({estimate, File("s.txt",
+                                   "answer yes\ndelete W1\nexpect W1 detached\n"
+                                   "expect B1 解锁重算 1\nundo\nexpect B1 解锁重算 \"\"\n"
+                                   "delete W1 W2\nexpect W2 detached\nexpect B1 解锁重算 1\n")});
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_NE(r.out.find("  box 提示: 甲供材料发生变化"), std::string::npos) << r.out;
+}
+
 TEST_F(VxhostProgram, GeneratedEstimateLoads) {
     Result g = Run({"generate", "--seed", "5", "--items", "2", "--bills", "2", "--sub-projects",
                     "1", "-o", dir_ + "gen.json"});

@@ -1,11 +1,13 @@
 // The verb table of the session language: one small entry per verb.
 #include <algorithm>
+#include <memory>
 
 #include "commands/CModifyWstCmd_HYPC.h"
 #include "commands/CModifyWstCmd_PW.h"
 #include "commands/IDeleteWstCmd.h"
 #include "host/dialogs.h"
 #include "host/enums.h"
+#include "host/hostcmds.h"
 #include "host/services.h"
 #include "host/toolkits.h"
 #include "vxhost/fieldargs.h"
@@ -64,7 +66,9 @@ void Relation(Session& s, const Step& step) {
     RunModify(s, node, records);
 }
 
-// The plug-in's delete command, made by key and configured as the host's view does.
+// The plug-in's delete command, made by key and configured as the host's view does, run inside
+// the host's delete proxy command ("qty.cmd.deletewstcmdproxy") as the application runs it, so
+// that the observers see which items it removed.
 void Delete(Session& s, const Step& step) {
     bool deleteProxies = true;
     std::vector<host::HostNode*> nodes;
@@ -85,7 +89,14 @@ void Delete(Session& s, const Step& step) {
     command->SetPropertyPage(common::tool::GetPropPageBase(s.Project().id.c_str()));
     command->SetPrjSpeType(ZjFrondEx::Enum::Text2ePrjSpeType(SpecialityOf(nodes.front())));
     command->SetDelProxy(deleteProxies);
-    s.RunCommand(command);
+    // The proxy command hands the configured delete command to its sub-command manager, which
+    // then owns it; should it never ask, the command is freed with the proxy.
+    auto pending = std::make_shared<std::unique_ptr<frond::commkit::CommandBase>>(command);
+    std::vector<frond::parallel::IParallelNode*> items(nodes.begin(), nodes.end());
+    s.RunCommand(new host::CDeleteWstCmdProxy(
+        std::move(items), [pending](const std::vector<frond::parallel::IParallelNode*>&) {
+            return pending->release();
+        }));
 }
 
 void Undo(Session& s, const Step&) {
