@@ -185,7 +185,8 @@ bool CDeleteWstCmd_PW::IsStillToDelete(int index) {
     IParallelNode* node = m_nodeList[index];
     for (int j = 0; j < index; ++j)
         if (m_nodeList[j] == node) return false;
-    return IsListedByParent(node);
+    // Gone with an ancestor that this execution deleted earlier counts as deleted too.
+    return IsListedByParent(node) && IsInTree(node);
 }
 
 void CDeleteWstCmd_PW::DeleteEntry(const CStringW& projectId, bool bidding, int index) {

@@ -300,21 +300,28 @@ TEST_F(DeleteWst, AnEntryAlreadyDeletedByThisCommandIsSkipped) {
         {"a composite and its child", {composite}, {composite, k1}},
         {"a node and its descendant", {x}, {x, y}},
     };
-    // The tree after the run, and the tree after its undo.
+    // The tree and the focus after the run, and the tree after its undo.
+    struct Outcome {
+        std::string after;
+        IParallelNode* focus;
+        std::string undone;
+    };
     auto run = [&](const std::vector<IParallelNode*>& nodes) {
         CDeleteWstCmd_PW* command = Command({});
         for (IParallelNode* n : nodes) command->AddNode(n);
         Run(command);
-        std::string after = SnapshotAll();
+        Outcome outcome{SnapshotAll(), command->GetFocusNode(), ""};
         Undo();
-        return std::make_pair(after, SnapshotAll());
+        outcome.undone = SnapshotAll();
+        return outcome;
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        auto expected = run(k.reference);
-        auto actual = run(k.redundant);
-        EXPECT_EQ(actual.first, expected.first);
-        EXPECT_EQ(actual.second, before);
+        Outcome expected = run(k.reference);
+        Outcome actual = run(k.redundant);
+        EXPECT_EQ(actual.after, expected.after);
+        EXPECT_EQ(actual.focus, expected.focus);
+        EXPECT_EQ(actual.undone, before);
     }
 }
 
