@@ -50,6 +50,17 @@ bool IsInTree(IParallelNode* node) {
     return true;
 }
 
+// An entry with what it takes out of the tree along with itself: the item of a proxy, a composite's
+// children.
+void AppendTakenAlong(IParallelNode* node, std::vector<IParallelNode*>& out) {
+    out.push_back(node);
+    if (CFilterFun::WastageProxyFilter(node, nullptr)) {
+        if (IParallelNode* real = pw::quantity::GetRealNode(node)) out.push_back(real);
+    } else if (CFilterFun::CompositeFilter(node, nullptr)) {
+        for (int i = 0; i < node->GetChildCount(); ++i) out.push_back(node->GetChild(i));
+    }
+}
+
 bool IsWithin(IParallelNode* node, const std::vector<IParallelNode*>& roots) {
     for (IParallelNode* n = node; n; n = n->GetParent())
         if (std::find(roots.begin(), roots.end(), n) != roots.end()) return true;
@@ -140,6 +151,7 @@ void CDeleteWstCmd_PW::ExecuteCommand() {
     m_pOtherQuanNode = GetOtherQuanNode(projectId);
     SaveOtherQuanChildren();
     CollectNodesBeingDeleted();
+    m_nLastDeleted = LastEntryToDelete();
 
     for (int i = 0; i < m_nodeList.GetCount(); ++i) {
         if (!IsStillToDelete(i)) continue;
@@ -167,16 +179,19 @@ void CDeleteWstCmd_PW::SaveOtherQuanChildren() {
 // children: what this execution takes out of the tree (with their descendants).
 void CDeleteWstCmd_PW::CollectNodesBeingDeleted() {
     m_nodesBeingDeleted.clear();
-    for (IParallelNode* node : m_nodeList) {
-        m_nodesBeingDeleted.push_back(node);
-        if (CFilterFun::WastageProxyFilter(node, nullptr)) {
-            if (IParallelNode* real = pw::quantity::GetRealNode(node))
-                m_nodesBeingDeleted.push_back(real);
-        } else if (CFilterFun::CompositeFilter(node, nullptr)) {
-            for (int i = 0; i < node->GetChildCount(); ++i)
-                m_nodesBeingDeleted.push_back(node->GetChild(i));
-        }
+    for (IParallelNode* node : m_nodeList) AppendTakenAlong(node, m_nodesBeingDeleted);
+}
+
+// The last entry that this execution deletes (not skipped as below): it chooses the focus.
+int CDeleteWstCmd_PW::LastEntryToDelete() {
+    for (int j = m_nodeList.GetCount() - 1; j >= 0; --j) {
+        IParallelNode* node = m_nodeList[j];
+        if (!IsListedByParent(node) || !IsInTree(node)) continue;
+        std::vector<IParallelNode*> earlier;
+        for (int i = 0; i < j; ++i) AppendTakenAlong(m_nodeList[i], earlier);
+        if (!IsWithin(node, earlier)) return j;
     }
+    return -1;
 }
 
 // An entry is deleted once: not when it came earlier in the list, nor when an earlier deletion
@@ -195,7 +210,7 @@ void CDeleteWstCmd_PW::DeleteEntry(const CStringW& projectId, bool bidding, int 
         DeleteRealItemOfProxy(node);
     else if (CFilterFun::CompositeFilter(node, nullptr))
         DeleteCompositeChildren(node);
-    DeleteNodeItself(projectId, node, index == m_nodeList.GetCount() - 1);
+    DeleteNodeItself(projectId, node, index == m_nLastDeleted);
     m_deletedEntries.push_back(node);
     RepairAfterDeletion(projectId, bidding, node);
 }

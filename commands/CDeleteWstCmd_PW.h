@@ -69,6 +69,7 @@ private:
     void SaveOtherQuanChildren();
     void CollectNodesBeingDeleted();
     bool IsStillToDelete(int index);
+    int LastEntryToDelete();
     void DeleteEntry(const CStringW& projectId, bool bidding, int index);
     void DeleteRealItemOfProxy(Node* proxy);
     void DeleteCompositeChildren(Node* composite);
@@ -99,6 +100,8 @@ private:
     std::vector<Node*> m_deletedEntries;
     std::vector<Node*> m_nodesBeingDeleted;
     Node* m_pFocusSource = nullptr;
+    // The entry that makes the focus choice at the current execution.
+    int m_nLastDeleted = -1;
 };
 
 namespace pw {

@@ -142,6 +142,9 @@ TEST_F(DeleteWstFocus, ChoosesTheNearestSiblingItemElseTheParentItemElseTheParen
         {"last item under a parent item: the parent item", {L"Y"}, L"W"},
         {"only the last node chooses", {L"C", L"A"}, L"X"},
         {"only the last node chooses, reversed", {L"A", L"C"}, L"W"},
+        {"a repeated last entry leaves the choice to the last one deleted",
+         {L"C", L"A", L"C"},
+         L"X"},
         {"neither bill nor item: the delete's own focus", {L"I"}, L"P1.items"},
     };
     for (const Case& k : cases) {
@@ -198,11 +201,13 @@ TEST_F(DeleteWst, FocusNeverFallsOnAProxyOfTheDeletedItem) {
     EXPECT_EQ(keeping->GetFocusNode(), z);
 }
 
-TEST_F(DeleteWstFocus, AFocusTakenOutOfTheTreeFallsBackToAnAncestorStillInIt) {
-    // Y's parent item W goes first, so W would be Y's focus.
+TEST_F(DeleteWstFocus, AnEntryGoneWithItsAncestorLeavesTheFocusChoiceToTheAncestor) {
+    // Y leaves the tree with W, so W is the last entry deleted and chooses its next sibling.
     CDeleteWstCmd_PW* command = Run(Command({w, y}));
-    EXPECT_EQ(command->GetFocusNode(), bill);
+    EXPECT_EQ(command->GetFocusNode(), c);
     EXPECT_FALSE(Attached(w));
+    EXPECT_EQ(y->GetParent(), w);
+    EXPECT_EQ(w->GetChild(0), y);  // not deleted a second time from its removed parent
 }
 
 // ---- undo ----
