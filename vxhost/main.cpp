@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/framework.h"
+#include "host/model.h"
 #include "vxhost/estimate.h"
 #include "vxhost/generate.h"
 #include "vxhost/session.h"
@@ -46,6 +47,7 @@ const wchar_t* const kKeys[] = {
 class Plugin {
 public:
     ~Plugin() {
+        StopBundle();
         if (handle_) dlclose(handle_);
     }
     bool Load() {
@@ -59,13 +61,33 @@ public:
             std::cerr << "vxhost: the plug-in exports no createObject\n";
             return false;
         }
+        StartBundle();
         return true;
     }
     vxhost::CreateObjectFn Create() const { return create_; }
 
 private:
+    // The host starts the plug-in's bundle activator after loading and stops it before unloading.
+    void StartBundle() {
+        activator_ = dynamic_cast<sof::framework::IBundleActivator*>(create_(kKeys[0]));
+        if (!activator_) return;
+        activator_->start(Context());
+        host::HostModel::Get().Record(L"IBundleActivator::start");
+    }
+    void StopBundle() {
+        if (!activator_) return;
+        activator_->stop(Context());
+        host::HostModel::Get().Record(L"IBundleActivator::stop");
+        delete activator_;
+        activator_ = nullptr;
+    }
+    static sof::framework::IBundleContext* Context() {
+        return rcp::application::WorkbenchPlugin::getDefault()->GetBundleContext();
+    }
+
     void* handle_ = nullptr;
     vxhost::CreateObjectFn create_ = nullptr;
+    sof::framework::IBundleActivator* activator_ = nullptr;
 };
 
 // What the plug-in makes for each of its registration keys.
