@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "host/keytext.h"
 #include "frame/object_creator.h"
 #include "frame/service_locator.h"
 #include "host/prjcontent.h"
@@ -13,6 +14,7 @@
 
 using common::filter::CFilterFun;
 using frond::parallel::IParallelNode;
+using host::FieldKey;
 using ZjFrondEx::commkit::CDataTree;
 using ZjFrondEx::data::CObject;
 using ZjFrondEx::data::IParallelNodeEx;
@@ -25,10 +27,6 @@ constexpr eProjectType kNoProjectType = 0;
 constexpr const wchar_t* kProjectTypeProperty = L"工程类型";
 constexpr const wchar_t* kSpecialityValue = L"专业类型";
 constexpr const wchar_t* kSplitField = L"拆分";
-
-CStringW FieldKey(int n) {
-    return ZjFrondEx::Enum::eQuantityFieldType2Text(n);
-}
 
 bool IsOneOf(int value, std::initializer_list<int> values) {
     return std::find(values.begin(), values.end(), value) != values.end();

@@ -11,14 +11,6 @@ namespace vxpw::wst {
 using frond::commkit::DataConvert;
 using ZjFrondEx::cmd::ModifyDataValue;
 
-CStringW FieldKey(int n) {
-    return ZjFrondEx::Enum::eQuantityFieldType2Text(n);
-}
-
-CStringW NumberText(double v) {
-    return DataConvert::Float2TextEx(v, -1, false);
-}
-
 RelationScope OwnScope(IParallelNode* node) {
     RelationScope scope;
     scope.item = node;

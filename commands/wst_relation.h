@@ -3,6 +3,7 @@
 // fields that follow a new content. Internal to the library.
 #pragma once
 
+#include "host/keytext.h"
 #include "host/command.h"
 #include "host/node.h"
 
@@ -11,10 +12,8 @@ namespace vxpw::wst {
 using frond::parallel::IParallelNode;
 using Records = CSimpleArray<ZjFrondEx::cmd::ModifyDataValue>;
 
-// The key text of eQuantityFieldType n.
-CStringW FieldKey(int n);
-// A number as it is written into text fields.
-CStringW NumberText(double v);
+using host::FieldKey;
+using host::NumberText;
 
 // The item whose fields a relation change rewrites, the node it is edited through (a proxy, or
 // null) and the parent whose amount the per-unit content refers to (null: nothing to do).

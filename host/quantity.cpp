@@ -6,6 +6,7 @@
 #include "host/enums.h"
 #include "host/fields.h"
 #include "host/formula.h"
+#include "host/keytext.h"
 #include "host/model.h"
 #include "host/toolkits.h"
 #include "host/tree.h"
@@ -17,11 +18,11 @@ using ZjFrondEx::data::FieldText;
 
 namespace {
 
-CStringW Key(int n) {
-    return ZjFrondEx::Enum::eQuantityFieldType2Text(n);
+const CStringW& Key(int n) {
+    return host::FieldKey(n);
 }
 CStringW Text(double v) {
-    return DataConvert::Float2TextEx(v, -1, false);
+    return host::NumberText(v);
 }
 
 constexpr const wchar_t* kParentAmountVariable = L"父级量";

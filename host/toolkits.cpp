@@ -2,6 +2,7 @@
 
 #include "host/enums.h"
 #include "host/formula.h"
+#include "host/keytext.h"
 #include "host/model.h"
 #include "host/services.h"
 #include "host/tree.h"
@@ -12,8 +13,8 @@ using ZjFrondEx::data::FieldText;
 
 namespace {
 
-CStringW Key(int n) {
-    return ZjFrondEx::Enum::eQuantityFieldType2Text(n);
+const CStringW& Key(int n) {
+    return host::FieldKey(n);
 }
 
 bool IsSplitChild(IParallelNode* c) {
@@ -41,7 +42,7 @@ bool SplitPrices(IParallelNode* node, double& market, double& budget) {
 }
 
 CStringW Text(double v) {
-    return DataConvert::Float2TextEx(v, -1, false);
+    return host::NumberText(v);
 }
 
 IParallelNode* ParentOfType(IParallelNode* node, int type) {
