@@ -1,7 +1,8 @@
 // Field access on the hot path: reads by an existing key and writes of a number text.
 #include <benchmark/benchmark.h>
 
-#include "host/model.h"
+#include "standin/model.h"
+#include "standin/list_iteration.h"
 
 static void BM_GetFieldValue(benchmark::State& state) {
     host::HostModel::Reset();

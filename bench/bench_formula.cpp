@@ -1,4 +1,5 @@
-#include "host/formula.h"
+#include "frond/formula.h"
+#include "standin/formula_text.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include "commands/CModifyWstCmd_PW.h"
-#include "host/enums.h"
-#include "host/model.h"
+#include "frond/enums.h"
+#include "standin/node_types.h"
+#include "standin/host_command_manager.h"
+#include "standin/model.h"
+#include "standin/list_iteration.h"
 
 namespace {
 
@@ -83,8 +86,8 @@ void BM_RelationChangeRunAndUndo(benchmark::State& state) {
     host::HostCommandManager mgr;
     for (auto _ : state) {
         host::HostModel::Get().ClearCalls();
-        mgr.Run(new CModifyWstCmd_PW(b.top, ModifyDataValue(1, L"1", Key(131)), kSpeciality));
-        mgr.Undo();
+        mgr.Execute(new CModifyWstCmd_PW(b.top, ModifyDataValue(1, L"1", Key(131)), kSpeciality));
+        mgr.UndoLast();
         mgr.Clear();
     }
     state.SetItemsProcessed(state.iterations() * b.items);

@@ -5,9 +5,22 @@
 #include <memory>
 
 #include "frame/object_creator.h"
-#include "host/command.h"
-#include "host/model.h"
-#include "host/tree.h"
+#include "frond/exception.h"
+#include "frond/command_base.h"
+#include "frond/command_manager.h"
+#include "frond/command_notify.h"
+#include "frond/command_proxy.h"
+#include "frond/modify_record.h"
+#include "frond/revise_event.h"
+#include "frond/modify_cmd.h"
+#include "frond/delete_cmd.h"
+#include "frond/union_cmd.h"
+#include "standin/host_command_manager.h"
+#include "standin/model.h"
+#include "standin/list_iteration.h"
+#include "frond/tree.h"
+#include "domain/tree_tools.h"
+#include "standin/node_types.h"
 #include "notify/CPwReCalcJsBillCostCmdNotify.h"
 
 namespace {
@@ -97,7 +110,10 @@ void ObserverPerCommand(benchmark::State& state) {
         notify->CommandUndoComplate(&command);
     }
     state.counters["nodes"] = e.nodes;
-    state.counters["unlocks"] = notify->NestedManager(&command)->GetRedoCount();
+    // The nested unlocks of the last round, undone with it: count them by redoing them.
+    int unlocks = 0;
+    while (notify->NestedManager(&command)->RedoLast(true)) ++unlocks;
+    state.counters["unlocks"] = unlocks;
     object.reset();
     host::HostModel::Reset();
 }

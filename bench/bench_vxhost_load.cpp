@@ -3,7 +3,8 @@
 
 #include <string>
 
-#include "host/model.h"
+#include "standin/model.h"
+#include "standin/list_iteration.h"
 #include "vxhost/estimate.h"
 #include "vxhost/generate.h"
 

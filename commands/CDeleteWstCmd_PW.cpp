@@ -1,20 +1,36 @@
-#include "commands/CDeleteWstCmd_PW.h"
+#include "CDeleteWstCmd_PW.h"
 
 #include <algorithm>
 #include <initializer_list>
 #include <memory>
 
-#include "host/keytext.h"
-#include "frame/object_creator.h"
-#include "frame/service_locator.h"
-#include "host/prjcontent.h"
-#include "host/services.h"
-#include "host/toolkits.h"
-#include "host/tree.h"
+#include "../frame/object_creator.h"
+#include "../frame/service_locator.h"
+#include "domain/prj_content_cmd.h"
+#include "services/names.h"
+#include "services/quantity_editor.h"
+#include "services/scheme_manager.h"
+#include "services/project_items.h"
+#include "services/precision.h"
+#include "services/pc_model.h"
+#include "services/project_property.h"
+#include "services/project_access.h"
+#include "services/command_service.h"
+#include "services/revise.h"
+#include "services/line_param.h"
+#include "domain/cost_toolkit.h"
+#include "domain/pw_toolkits.h"
+#include "domain/formula_toolkit.h"
+#include "frond/tree.h"
+#include "domain/tree_tools.h"
+#include "../frame/fields.h"
+#include "../frame/node_types.h"
 
 using common::filter::CFilterFun;
 using frond::parallel::IParallelNode;
-using host::FieldKey;
+using vxpw::FieldKey;
+namespace NodeType = vxpw::NodeType;
+namespace FieldNo = vxpw::FieldNo;
 using ZjFrondEx::commkit::CDataTree;
 using ZjFrondEx::data::CObject;
 using ZjFrondEx::data::IParallelNodeEx;
@@ -104,7 +120,7 @@ CDeleteWstCmd_PW::CDeleteWstCmd_PW(ICommonActionExecute* action, CVxList<IParall
     CVxList<IParallelNode*>* source = &nodes;
     if (nodes.GetCount() == 0 && action) source = action->GetSelectNodes(true);
     if (source)
-        for (IParallelNode* node : *source) AddNode(node);
+        for (int i = 0; i < source->GetCount(); ++i) AddNode(source->GetAt(i));
     if (!action) return;
     CStringW projectId = action->GetProjectID();
     m_eSpeType = ZjFrondEx::Enum::Text2ePrjSpeType(action->GetValue(kSpecialityValue));
@@ -177,7 +193,8 @@ void CDeleteWstCmd_PW::SaveOtherQuanChildren() {
 // children: what this execution takes out of the tree (with their descendants).
 void CDeleteWstCmd_PW::CollectNodesBeingDeleted() {
     m_nodesBeingDeleted.clear();
-    for (IParallelNode* node : m_nodeList) AppendTakenAlong(node, m_nodesBeingDeleted);
+    for (int i = 0; i < m_nodeList.GetCount(); ++i)
+        AppendTakenAlong(m_nodeList[i], m_nodesBeingDeleted);
 }
 
 // The last entry that this execution deletes (not skipped as below): it chooses the focus.
@@ -268,9 +285,9 @@ void CDeleteWstCmd_PW::ChooseFocus(const CStringW& projectId, IParallelNode* nod
     if (!candidate) candidate = parentItem ? parentItem : parent;
     m_pFocusNode = candidate;
 
-    const CStringW relationKey = FieldKey(131);
-    if (ZjFrondEx::data::FieldInt(node, relationKey) == 1 && m_pFocusNode &&
-        ZjFrondEx::data::FieldInt(m_pFocusNode, relationKey) == 0)
+    const CStringW relationKey = FieldKey(FieldNo::Relation);
+    if (vxpw::FieldInt(node, relationKey) == 1 && m_pFocusNode &&
+        vxpw::FieldInt(m_pFocusNode, relationKey) == 0)
         m_pFocusNode = parent;
 }
 
@@ -290,7 +307,8 @@ void CDeleteWstCmd_PW::KeepFocusInTree(const CStringW& projectId) {
 void CDeleteWstCmd_PW::SetWastageSplitField(IParallelNode* node) {
     IParallelNode* parent = node ? node->GetParent() : nullptr;
     if (!parent) return;
-    if (!IsOneOf(parent->GetType(), {8, 5, 13})) return;
+    if (!IsOneOf(parent->GetType(), {NodeType::Material, NodeType::Wastage, NodeType::Equipment}))
+        return;
     if (!dynamic_cast<IParallelNodeEx*>(parent)) return;
     const CStringW splitKey = ZjFrondEx::Enum::eRcjFieldType2Text(10);
     CObject* splitFlag = parent->GetFieldValue(splitKey);
@@ -306,7 +324,7 @@ void CDeleteWstCmd_PW::UpdateJdfs(IParallelNode* node) {
     if (m_eSpeType == 0 || !CFilterFun::UnCalcMatFilter(node, nullptr)) return;
     if (!IsOneOf(m_eSpeType, {1, 4, 7, 10}) || !IsOneOf(m_eProjectType, {1, 2, 4})) return;
     IParallelNode* ration = node;
-    while (ration && ration->GetType() != 4) ration = ration->GetParent();
+    while (ration && ration->GetType() != NodeType::Ration) ration = ration->GetParent();
     if (!ration) return;
     CVxList<IParallelNode*> rations;
     rations.Add(ration);
@@ -317,12 +335,14 @@ void CDeleteWstCmd_PW::UpdateJdfs(IParallelNode* node) {
 void CDeleteWstCmd_PW::UpdateProxy(const CStringW& projectId, IParallelNode* node) {
     if (!node) return;
     CVxList<IParallelNode*> items;
-    if (node->GetType() == 2) {
+    if (node->GetType() == NodeType::ProjectItem) {
         CDataTree::GetEnumerator(items, node, &CFilterFun::WastageFilter, nullptr, true);
-    } else if (IParallelNode* parent = node->GetParent(); parent && parent->GetType() == 2) {
+    } else if (IParallelNode* parent = node->GetParent();
+               parent && parent->GetType() == NodeType::ProjectItem) {
         items.Add(node);
     }
-    for (IParallelNode* item : items) {
+    for (int i = 0; i < items.GetCount(); ++i) {
+        IParallelNode* item = items[i];
         if (!item) continue;
         if (IParallelNode* proxy = common::tool::GetProxy(projectId, item))
             RunNested(new ZjFrondEx::cmd::CDeleteCmd(proxy));
@@ -343,7 +363,9 @@ void CDeleteWstCmd_PW::UpdateWastageCost(IParallelNode* node) {
     int type = node->GetType();
     if (IsOneOf(type, {7, 8, 9})) CToolKit::UpdateRationCostByRCJ(node, &m_subCmdMgr, speText);
     IParallelNode* parent = node->GetParent();
-    if (parent && (parent->GetType() == 8 || (parent->GetType() == type && IsOneOf(type, {13, 5}))))
+    if (parent &&
+        (parent->GetType() == NodeType::Material ||
+         (parent->GetType() == type && IsOneOf(type, {NodeType::Equipment, NodeType::Wastage}))))
         CToolKit::UpdateSplitCost(parent, &m_subCmdMgr, speText);
 }
 
@@ -364,13 +386,14 @@ void CDeleteWstCmd_PW::UpdatePrjContent(IParallelNode* node) {
 
 // Re-sums the bill's amount of the item's project content, when the item names one.
 void CDeleteWstCmd_PW::UpdatePrjContentOf(IParallelNode* bill, IParallelNode* item) {
-    CObject* contentField = item->GetFieldValue(FieldKey(60));
+    CObject* contentField = item->GetFieldValue(FieldKey(FieldNo::PrjContent));
     if (!contentField) return;
     CStringW content = contentField->ToString();
     if (content.IsEmpty()) return;
     double sum = 0.0;
     CToolKit::GetPrjContentSumAmount(bill, content, sum);
-    RunNested(new common::cmd::CModifyPrjContentCmd(bill, FieldKey(59), content, sum));
+    RunNested(new common::cmd::CModifyPrjContentCmd(bill, FieldKey(FieldNo::PrjContentList),
+                                                    content, sum));
 }
 
 IParallelNodeEx* CDeleteWstCmd_PW::GetOtherQuanNode(const CStringW& projectId) {
@@ -406,8 +429,8 @@ void CDeleteWstCmd_PW::UndoNestedCommands() {
 void CDeleteWstCmd_PW::ResumeOtherQuanNode() {
     if (!m_pOtherQuanNode) return;
     m_pOtherQuanNode->RemoveAllChildren(false);
-    for (IParallelNode* child : m_savedChildren)
-        m_pOtherQuanNode->InsertChild(m_pOtherQuanNode->GetChildCount(), child);
+    for (int i = 0; i < m_savedChildren.GetCount(); ++i)
+        m_pOtherQuanNode->InsertChild(m_pOtherQuanNode->GetChildCount(), m_savedChildren[i]);
 }
 
 // ---- nested commands ----

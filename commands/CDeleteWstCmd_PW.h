@@ -5,13 +5,23 @@
 
 #include <vector>
 
-#include "commands/IDeleteWstCmd.h"
-#include "frame/export.h"
-#include "host/action.h"
-#include "host/command.h"
-#include "host/enums.h"
-#include "host/node.h"
-#include "host/property.h"
+#include "IDeleteWstCmd.h"
+#include "../frame/export.h"
+#include "domain/action.h"
+#include "frond/exception.h"
+#include "frond/command_base.h"
+#include "frond/command_manager.h"
+#include "frond/command_notify.h"
+#include "frond/command_proxy.h"
+#include "frond/modify_record.h"
+#include "frond/revise_event.h"
+#include "frond/modify_cmd.h"
+#include "frond/delete_cmd.h"
+#include "frond/union_cmd.h"
+#include "frond/enums.h"
+#include "frond/node.h"
+#include "frond/node_views.h"
+#include "services/property.h"
 
 class VXPW_API CDeleteWstCmd_PW : public IDeleteWstCmd {
 public:

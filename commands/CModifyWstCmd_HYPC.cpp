@@ -1,6 +1,6 @@
-#include "commands/CModifyWstCmd_HYPC.h"
+#include "CModifyWstCmd_HYPC.h"
 
-#include "commands/wst_relation.h"
+#include "wst_relation.h"
 
 using frond::parallel::IParallelNode;
 using ZjFrondEx::cmd::IShowDialogEvent;

@@ -1,8 +1,8 @@
 // The consumption-item modify command of industry-batch projects.
 #pragma once
 
-#include "commands/CModifyWstCmd_PW.h"
-#include "frame/export.h"
+#include "CModifyWstCmd_PW.h"
+#include "../frame/export.h"
 
 // Behaves as CModifyWstCmd_PW except when the item's relation to its parent changes: it works on
 // the node it is given (no proxy is looked for) and never divides or multiplies the content by

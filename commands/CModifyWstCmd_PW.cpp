@@ -1,20 +1,31 @@
-#include "commands/CModifyWstCmd_PW.h"
+#include "CModifyWstCmd_PW.h"
 
 #include <unordered_set>
 #include <vector>
 
-#include "commands/wst_relation.h"
-#include "frame/service_locator.h"
-#include "host/enums.h"
-#include "host/formula.h"
-#include "host/toolkits.h"
-#include "host/tree.h"
+#include "wst_relation.h"
+#include "../frame/service_locator.h"
+#include "frond/convert.h"
+#include "frond/exception.h"
+#include "frond/enums.h"
+#include "frond/formula.h"
+#include "domain/cost_toolkit.h"
+#include "domain/pw_toolkits.h"
+#include "domain/formula_toolkit.h"
+#include "frond/tree.h"
+#include "domain/tree_tools.h"
+#include "../frame/node_types.h"
+#include "../frame/fields.h"
 
 using frond::commkit::DataConvert;
 using frond::parallel::IParallelNode;
 using model::quantity::IProjectItem;
+using vxpw::FieldKey;
 using ZjFrondEx::cmd::IShowDialogEvent;
 using ZjFrondEx::cmd::ModifyDataValue;
+namespace NodeType = vxpw::NodeType;
+namespace FieldNo = vxpw::FieldNo;
+using vxpw::NumberText;
 using namespace vxpw::wst;
 
 namespace {
@@ -32,7 +43,7 @@ bool HasTypedAccess(IParallelNode* node) {
 // stands for it in the project. A node that does not answer as a proxy with an item counts as
 // none.
 model::quantity::IWastageProxy* ProxyOf(const CStringW& projectId, IParallelNode* node) {
-    IParallelNode* candidate = node && node->GetType() == eQuantityType::WastageProxy
+    IParallelNode* candidate = node && node->GetType() == NodeType::WastageProxy
                                    ? node
                                    : common::tool::GetProxy(projectId, node);
     auto* proxy = dynamic_cast<model::quantity::IWastageProxy*>(candidate);
@@ -54,7 +65,7 @@ bool CountsParentAsOne(const CStringW& projectId, IParallelNode* node, const Rel
     IParallelNode* parent =
         scope.proxy ? scope.parent : pw::CDataTreeEx::GetParentWst(projectId, node);
     if (!scope.proxy && !parent) parent = node->GetParent();
-    return parent && parent->GetType() == eQuantityType::ProjectItem;
+    return parent && parent->GetType() == NodeType::ProjectItem;
 }
 
 bool IsZeroOrOne(double t) {
@@ -124,7 +135,7 @@ public:
     void Enter(IParallelNode* node, IProjectItem* projectItem) {
         AmountFrame frame{node,
                           projectItem,
-                          ZjFrondEx::data::FieldDouble(node, FieldKey(6)),
+                          vxpw::FieldDouble(node, FieldKey(FieldNo::Amount)),
                           projectItem->GetItemProperty(kSpecialityProperty),
                           {},
                           0};
@@ -159,18 +170,19 @@ IParallelNode* ItemOf(IParallelNode* child) {
 // evaluate.
 bool ChildAmount(frond::parallel::CFormulaCalculator2& calc, IParallelNode* child,
                  IParallelNode* item, double parentAmount, double& amount) {
-    CStringW formula = ZjFrondEx::data::FieldText(child, FieldKey(7));
-    ZjFrondEx::data::CObject* field = item->GetFieldValue(FieldKey(8));
+    CStringW formula = vxpw::FieldText(child, FieldKey(FieldNo::Formula));
+    ZjFrondEx::data::CObject* field = item->GetFieldValue(FieldKey(FieldNo::Content));
     if (!field) throw frond::Exception(L"消耗量含量丢失", nullptr);
     CStringW content = field->ToString();
     amount = 0;
     if (!content.IsEmpty()) {
-        formula.Replace(FieldKey(8), L"1*(" + content + L")");
+        formula.Replace(FieldKey(FieldNo::Content), L"1*(" + content + L")");
         if (!calc.AnalyseFormula(formula)) return false;
         CVxList<CStringW> variables;
         calc.GetVariableList(variables);
-        for (const CStringW& name : variables)
-            if (name == kParentAmountVariable) calc.SetVariableValue(name, parentAmount);
+        for (int i = 0; i < variables.GetCount(); ++i)
+            if (variables[i] == kParentAmountVariable)
+                calc.SetVariableValue(variables[i], parentAmount);
         if (!calc.CalculateAnalyse(amount)) return false;
     }
     amount = DataConvert::FloatRound2(amount, 3);
@@ -180,11 +192,11 @@ bool ChildAmount(frond::parallel::CFormulaCalculator2& calc, IParallelNode* chil
 // --- follow-ups ---
 
 int SplitFlag(IParallelNode* node) {
-    return HasTypedAccess(node) ? ZjFrondEx::data::FieldInt(node, FieldKey(48)) : 0;
+    return HasTypedAccess(node) ? vxpw::FieldInt(node, FieldKey(FieldNo::SplitFlag)) : 0;
 }
 
 bool IsWastageWithTypedAccess(IParallelNode* node) {
-    return HasTypedAccess(node) && node->GetType() == eQuantityType::Wastage;
+    return HasTypedAccess(node) && node->GetType() == NodeType::Wastage;
 }
 
 // A consumption item nested in a split consumption item.
@@ -264,8 +276,8 @@ bool CModifyWstCmd_PW::UpadateItemAmount(IParallelNode* start) {
             continue;
         }
         RunNested(new common::cmd::CModifyWstCmd(
-            item, ModifyDataValue(2, NumberText(amount), FieldKey(6)), frame.speType, nullptr,
-            true));
+            item, ModifyDataValue(2, NumberText(amount), FieldKey(FieldNo::Amount)), frame.speType,
+            nullptr, true));
         enter(item, &frame);
     }
     return answer;
@@ -326,12 +338,14 @@ void CModifyWstCmd_PW::ExecuteComplate() {
 }
 
 void CModifyWstCmd_PW::ExecuteComplateEx() {
-    for (const ModifyDataValue& record : m_arrModify) {
+    for (int i = 0; i < m_arrModify.GetSize(); ++i) {
+        const ModifyDataValue& record = m_arrModify[i];
         const int k = ZjFrondEx::Enum::Text2eQuantityFieldType(record.key);
-        if ((k == 90 || k == 89) && IsPartOfSplitItem(m_pNode))
+        if ((k == FieldNo::MarketPrice || k == FieldNo::BudgetPrice) && IsPartOfSplitItem(m_pNode))
             CToolKit::UpdateSplitCost(m_pNode->GetParent());
-        if (k == 132 && SplitFlag(m_pNode) == 1) CToolKit::UpdateSplitCost(m_pNode);
-        if (k == 68) ReportFeatureChange(m_pNode);
+        if (k == FieldNo::TaxCoefficient && SplitFlag(m_pNode) == 1)
+            CToolKit::UpdateSplitCost(m_pNode);
+        if (k == FieldNo::Feature) ReportFeatureChange(m_pNode);
     }
 }
 
@@ -341,9 +355,11 @@ void CModifyWstCmd_PW::ExecuteUndo() {
 }
 
 void CModifyWstCmd_PW::ExecuteUndoComplate() {
-    for (const ModifyDataValue& record : m_arrModify) {
+    for (int i = 0; i < m_arrModify.GetSize(); ++i) {
+        const ModifyDataValue& record = m_arrModify[i];
         const int k = ZjFrondEx::Enum::Text2eQuantityFieldType(record.key);
-        if (k == 68) ReportFeatureChange(m_pNode);
-        if (k == 132 && SplitFlag(m_pNode) == 1) CToolKit::UpdateSplitCost(m_pNode);
+        if (k == FieldNo::Feature) ReportFeatureChange(m_pNode);
+        if (k == FieldNo::TaxCoefficient && SplitFlag(m_pNode) == 1)
+            CToolKit::UpdateSplitCost(m_pNode);
     }
 }

@@ -1,9 +1,10 @@
 // The consumption-item modify command of distribution-network estimates.
 #pragma once
 
-#include "frame/export.h"
-#include "host/modifywst.h"
-#include "host/node.h"
+#include "../frame/export.h"
+#include "domain/modify_wst_cmd.h"
+#include "frond/node.h"
+#include "frond/node_views.h"
 
 // Changes fields of a consumption item or of a consumption-item proxy. The host's base command
 // writes the values; this class converts the content between the per-unit and the total form

@@ -1,10 +1,20 @@
-#include "commands/wst_relation.h"
+#include "wst_relation.h"
 
-#include "host/dialogs.h"
-#include "host/enums.h"
-#include "host/formula.h"
-#include "host/quantity.h"
-#include "host/toolkits.h"
+#include "os/message_box.h"
+#include "solvane/display.h"
+#include "frond/convert.h"
+#include "frond/enums.h"
+#include "frond/formula.h"
+#include "domain/quantity.h"
+#include "domain/cost_toolkit.h"
+#include "domain/pw_toolkits.h"
+#include "domain/formula_toolkit.h"
+#include "frond/exception.h"
+#include "../frame/fields.h"
+#include "../frame/node_types.h"
+
+namespace NodeType = vxpw::NodeType;
+namespace FieldNo = vxpw::FieldNo;
 
 namespace vxpw::wst {
 
@@ -24,7 +34,8 @@ bool IsPerUnitCode(const CStringW& code) {
 
 int RelationValue(const CStringW& code) {
     int value = 0;
-    for (wchar_t c : code.view()) {
+    for (int i = 0; i < code.GetLength(); ++i) {
+        const wchar_t c = code[i];
         if (c < L'0' || c > L'9') break;
         value = value * 10 + (c - L'0');
         if (value > 100000000) break;
@@ -33,11 +44,11 @@ int RelationValue(const CStringW& code) {
 }
 
 CStringW ContentOf(IParallelNode* item) {
-    return ZjFrondEx::data::FieldText(item, FieldKey(8));
+    return vxpw::FieldText(item, FieldKey(FieldNo::Content));
 }
 
 double ParentAmount(const CStringW& projectId, IParallelNode* parent, IParallelNode* node) {
-    double t = ZjFrondEx::data::FieldDouble(parent, FieldKey(6));
+    double t = vxpw::FieldDouble(parent, FieldKey(FieldNo::Amount));
     pw::quantity::GetParentNodeAmount(projectId, node, t);
     return t;
 }
@@ -64,7 +75,7 @@ double InnerAmount(const CStringW& text) {
 
 bool DeriveFollowingFields(IParallelNode* item, const CStringW& code, const CStringW& content,
                            FollowingFields& out, CStringW& error) {
-    FormulaRelate relate{ZjFrondEx::data::FieldText(item, FieldKey(5)), RelationValue(code),
+    FormulaRelate relate{vxpw::FieldText(item, FieldKey(FieldNo::Unit)), RelationValue(code),
                          content};
     out.rootFormula = common::tool::UpdateRootNodeFormula(item, relate);
     out.amount = 0;
@@ -80,10 +91,10 @@ bool DeriveFollowingFields(IParallelNode* item, const CStringW& code, const CStr
 Records RelationRecords(const CStringW& content, const CStringW& formula, double amount,
                         const CStringW& multiFormula) {
     Records records;
-    records.Add(ModifyDataValue(3, content, FieldKey(8)));
-    records.Add(ModifyDataValue(3, formula, FieldKey(7)));
-    records.Add(ModifyDataValue(2, NumberText(amount), FieldKey(6)));
-    records.Add(ModifyDataValue(3, multiFormula, FieldKey(64)));
+    records.Add(ModifyDataValue(3, content, FieldKey(FieldNo::Content)));
+    records.Add(ModifyDataValue(3, formula, FieldKey(FieldNo::Formula)));
+    records.Add(ModifyDataValue(2, NumberText(amount), FieldKey(FieldNo::Amount)));
+    records.Add(ModifyDataValue(3, multiFormula, FieldKey(FieldNo::MultiFormula)));
     return records;
 }
 

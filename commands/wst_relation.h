@@ -3,17 +3,17 @@
 // fields that follow a new content. Internal to the library.
 #pragma once
 
-#include "host/keytext.h"
-#include "host/command.h"
-#include "host/node.h"
+#include "frond/list.h"
+#include "frond/modify_record.h"
+#include "frond/node.h"
+#include "frond/text.h"
+
+#include "../frame/fields.h"
 
 namespace vxpw::wst {
 
 using frond::parallel::IParallelNode;
 using Records = CSimpleArray<ZjFrondEx::cmd::ModifyDataValue>;
-
-using host::FieldKey;
-using host::NumberText;
 
 // The item whose fields a relation change rewrites, the node it is edited through (a proxy, or
 // null) and the parent whose amount the per-unit content refers to (null: nothing to do).

@@ -1,6 +1,6 @@
-#include "frame/activator.h"
+#include "activator.h"
 
-#include "frame/object_creator.h"
+#include "object_creator.h"
 
 void CVxPwCommonCmdBundleActivator::start(sof::framework::IBundleContext*) {}
 

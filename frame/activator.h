@@ -1,8 +1,12 @@
 // The bundle activator of the plug-in: the host starts and stops it; both do nothing.
 #pragma once
 
-#include "frame/export.h"
-#include "host/framework.h"
+#include "export.h"
+#include "solvane/object.h"
+#include "solvane/logger.h"
+#include "solvane/bundle.h"
+#include "solvane/plugin.h"
+#include "frond/share_ptr.h"
 
 class VXPW_API CVxPwCommonCmdBundleActivator : public sof::framework::IBundleActivator {
 public:

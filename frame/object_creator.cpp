@@ -1,4 +1,4 @@
-#include "frame/object_creator.h"
+#include "object_creator.h"
 
 #include <memory>
 

@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "frame/export.h"
-#include "host/framework.h"
+#include "export.h"
+#include "solvane/object.h"
+#include "solvane/logger.h"
+#include "solvane/bundle.h"
+#include "solvane/plugin.h"
+#include "frond/share_ptr.h"
 
 namespace vxpw {
 

@@ -1,4 +1,6 @@
-#include "frame/service_locator.h"
+#include "service_locator.h"
+
+#include "solvane/plugin.h"
 
 namespace vxpw {
 

@@ -5,8 +5,18 @@
 #include <utility>
 #include <vector>
 
-#include "host/services.h"
-#include "host/sync.h"
+#include "services/names.h"
+#include "services/quantity_editor.h"
+#include "services/scheme_manager.h"
+#include "services/project_items.h"
+#include "services/precision.h"
+#include "services/pc_model.h"
+#include "services/project_property.h"
+#include "services/project_access.h"
+#include "services/command_service.h"
+#include "services/revise.h"
+#include "services/line_param.h"
+#include "frond/sync.h"
 
 namespace vxpw {
 

@@ -1,25 +1,35 @@
-#include "notify/CPwReCalcJsBillCostCmdNotify.h"
+#include "CPwReCalcJsBillCostCmdNotify.h"
 
 #include <utility>
 #include <vector>
 
-#include "frame/object_creator.h"
-#include "frame/service_locator.h"
-#include "host/dialogs.h"
-#include "host/enums.h"
-#include "host/hostcmds.h"
-#include "host/settlement.h"
-#include "host/toolkits.h"
-#include "host/tree.h"
+#include "../frame/object_creator.h"
+#include "../frame/service_locator.h"
+#include "os/message_box.h"
+#include "solvane/display.h"
+#include "frond/enums.h"
+#include "domain/delete_detail_cmd.h"
+#include "domain/settlement.h"
+#include "domain/cost_toolkit.h"
+#include "domain/pw_toolkits.h"
+#include "domain/formula_toolkit.h"
+#include "frond/tree.h"
+#include "domain/tree_tools.h"
+#include "../frame/node_types.h"
+#include "../frame/fields.h"
+
+namespace NodeType = vxpw::NodeType;
+namespace FieldNo = vxpw::FieldNo;
 
 VXPW_REGISTER_CLASS(CPwReCalcJsBillCostCmdNotify, L"solvane.ui.PwReCalcJsBillCostCmdNotify");
 
 using frond::commkit::CommandBase;
 using frond::commkit::CommandManager;
 using frond::parallel::IParallelNode;
+using vxpw::FieldInt;
+using vxpw::FieldKey;
+using vxpw::FieldText;
 using ZjFrondEx::commkit::CDataTree;
-using ZjFrondEx::data::FieldInt;
-using ZjFrondEx::data::FieldText;
 using ZjFrondEx::data::IParallelNodeEx;
 
 namespace {
@@ -28,27 +38,6 @@ constexpr const wchar_t* kUnlockKey = L"解锁重算";
 constexpr const wchar_t* kOwnerSuppliedQuestion =
     L"甲供材料发生变化，是否重算结算综合单价。若甲供材未计入取费，请选择“否”；若甲供材计入了取费，"
     L"请选择“是”";
-
-const CStringW& Key(int n) {
-    // The keys this observer reads, made once.
-    static const CStringW k34 = ZjFrondEx::Enum::eQuantityFieldType2Text(34);
-    static const CStringW k48 = ZjFrondEx::Enum::eQuantityFieldType2Text(48);
-    static const CStringW k68 = ZjFrondEx::Enum::eQuantityFieldType2Text(68);
-    static const CStringW k97 = ZjFrondEx::Enum::eQuantityFieldType2Text(97);
-    static const CStringW k124 = ZjFrondEx::Enum::eQuantityFieldType2Text(124);
-    switch (n) {
-        case 34:
-            return k34;
-        case 48:
-            return k48;
-        case 68:
-            return k68;
-        case 97:
-            return k97;
-        default:
-            return k124;
-    }
-}
 
 const CStringW& ResidueSpeciality() {
     static const CStringW text = ZjFrondEx::Enum::ePrjSpeType2Text(3);
@@ -65,28 +54,29 @@ CRecalcJsBillCost* Settlement() {
 }
 
 bool IsLockedJsBill(IParallelNode* node) {
-    return node && node->GetType() == eQuantityType::Bill && FieldInt(node, Key(97)) == 1 &&
-           ZjFrondEx::Enum::Text2EBillStatus(FieldText(node, Key(124))) == 2 &&
+    return node && node->GetType() == NodeType::Bill &&
+           FieldInt(node, FieldKey(FieldNo::FixedUnitPrice)) == 1 &&
+           ZjFrondEx::Enum::Text2EBillStatus(FieldText(node, FieldKey(FieldNo::BillStatus))) == 2 &&
            FieldInt(node, kUnlockKey) == 0;
 }
 
 bool IsOwnerSupplied(IParallelNode* node) {
-    return FieldText(node, Key(34)) == OwnerSuppliedText();
+    return FieldText(node, FieldKey(FieldNo::OfferType)) == OwnerSuppliedText();
 }
 
 bool IsSplitItem(IParallelNode* node) {
-    return node->GetType() == eQuantityType::Wastage && FieldInt(node, Key(48)) == 1;
+    return node->GetType() == NodeType::Wastage &&
+           FieldInt(node, FieldKey(FieldNo::SplitFlag)) == 1;
 }
 
 unsigned long BillHash(IParallelNode* bill) {
-    return CVxPwCommToolkit::Hash(FieldText(bill, Key(68)));
+    return CVxPwCommToolkit::Hash(FieldText(bill, FieldKey(FieldNo::Feature)));
 }
 
 // The consumption filter of the cost children: a consumption item outside the residue-clearing
 // speciality, or a mix-proportion material.
 bool IsCostWastage(IParallelNode* node) {
-    if (node->GetType() != eQuantityType::Wastage ||
-        !dynamic_cast<model::quantity::IWastage*>(node))
+    if (node->GetType() != NodeType::Wastage || !dynamic_cast<model::quantity::IWastage*>(node))
         return false;
     return Settlement()->GetWastSpceArr(node) != ResidueSpeciality() ||
            Settlement()->IsPhbRcjMat(node);
@@ -94,8 +84,8 @@ bool IsCostWastage(IParallelNode* node) {
 
 bool IsCostType(IParallelNode* node) {
     int t = node->GetType();
-    return t == eQuantityType::OtherCost || t == eQuantityType::Labour ||
-           t == eQuantityType::Material || t == eQuantityType::Machine;
+    return t == NodeType::OtherCost || t == NodeType::Labour || t == NodeType::Material ||
+           t == NodeType::Machine;
 }
 
 // One walk of a subtree that sorts the nodes into what the walk is after; the filter itself
@@ -108,7 +98,7 @@ struct CostChildren {
     static bool Sort(IParallelNode* node, void* p) {
         auto* self = static_cast<CostChildren*>(p);
         // A bill is no cost child (the walk still goes below it).
-        if (node->GetType() == eQuantityType::Bill) return false;
+        if (node->GetType() == NodeType::Bill) return false;
         if (common::filter::CFilterFun::RationFilter(node, nullptr))
             self->rations.push_back(node);
         else if (IsCostWastage(node))
@@ -175,7 +165,7 @@ constexpr const wchar_t* kDeleteDetailId = L"Cmd_DeleteDetailItemInfo";
 void AppendDealt(bll::reviseAnalyse::IReviseEvent* event, std::vector<IParallelNode*>& out) {
     if (!event) return;
     if (CVxList<IParallelNode*>* list = event->GetDealNodeList())
-        out.insert(out.end(), list->begin(), list->end());
+        for (int i = 0; i < list->GetCount(); ++i) out.push_back(list->GetAt(i));
 }
 
 }  // namespace
@@ -211,12 +201,13 @@ void CPwReCalcJsBillCostCmdNotify::CommandPreComplate(CommandBase* cmd) {
 
     CVxList<IParallelNode*> locked;
     ScanProject(m_strProjectId, {&locked, &m_bidLockedBills});
-    for (IParallelNode* bill : locked) {
+    for (int i = 0; i < locked.GetCount(); ++i) {
+        IParallelNode* bill = locked[i];
         if (!dynamic_cast<IParallelNodeEx*>(bill)) continue;
         for (IParallelNode* child : CollectCostChildren(bill)) {
             if (!child || !dynamic_cast<IParallelNodeEx*>(child)) continue;
             m_fingerprints[child] = Settlement()->GetWastFieldValStr(child);
-            if (child->GetType() == eQuantityType::Wastage && IsOwnerSupplied(child))
+            if (child->GetType() == NodeType::Wastage && IsOwnerSupplied(child))
                 m_ownerSuppliedBefore.insert(child);
         }
         m_billHashes[bill] = BillHash(bill);
@@ -254,13 +245,15 @@ void CPwReCalcJsBillCostCmdNotify::CommandRedoComplate(CommandBase* cmd) {
     if (Guard() || !cmd) return;
     Manager* manager = NestedManager(cmd);
     if (!manager) return;
-    while (manager->GetRedoCount() > 0) manager->RedoLast(true);
+    while (manager->RedoLast(true)) {
+    }
 }
 
 void CPwReCalcJsBillCostCmdNotify::Compare(Manager* manager) {
     CVxList<IParallelNode*> locked;
     ScanProject(m_strProjectId, {&locked, nullptr});
-    for (IParallelNode* bill : locked) {
+    for (int i = 0; i < locked.GetCount(); ++i) {
+        IParallelNode* bill = locked[i];
         if (!bill || m_bidLockedBills.count(bill) || bill->GetKind() != 1) continue;
         auto it = m_billHashes.find(bill);
         unsigned long before = it == m_billHashes.end() ? 0 : it->second;
@@ -302,7 +295,8 @@ void CPwReCalcJsBillCostCmdNotify::CompareChildren(Node* bill, bool& changed,
             if (partCounted) continue;
         }
         ++count;
-        if (child->GetType() == eQuantityType::Wastage && FieldInt(child, Key(48)) != 1 &&
+        if (child->GetType() == NodeType::Wastage &&
+            FieldInt(child, FieldKey(FieldNo::SplitFlag)) != 1 &&
             (m_ownerSuppliedBefore.count(child) ||
              (!m_fingerprints.count(child) && IsOwnerSupplied(child))))
             ++ownerSupplied;
@@ -316,8 +310,7 @@ void CPwReCalcJsBillCostCmdNotify::AddedItemRule(CommandBase* cmd, Manager* mana
     IParallelNode* node = command ? command->GetFocusNode() : nullptr;
     if (!node) return;
     int t = node->GetType();
-    if (t != eQuantityType::Wastage && t != eQuantityType::Ration && t != eQuantityType::OtherCost)
-        return;
+    if (t != NodeType::Wastage && t != NodeType::Ration && t != NodeType::OtherCost) return;
     DecideForNode(node, manager);
 }
 
@@ -348,10 +341,8 @@ void CPwReCalcJsBillCostCmdNotify::RemovedItemsRule(CommandBase* cmd, const CStr
     for (IParallelNode* node : dealt) {
         if (!node) continue;
         int t = node->GetType();
-        if (t != eQuantityType::Ration && t != eQuantityType::Wastage &&
-            t != eQuantityType::OtherCost)
-            continue;
-        IParallelNode* bill = Settlement()->GetParentByType(node, eQuantityType::Bill);
+        if (t != NodeType::Ration && t != NodeType::Wastage && t != NodeType::OtherCost) continue;
+        IParallelNode* bill = Settlement()->GetParentByType(node, NodeType::Bill);
         if (!bill || !IsLockedJsBill(bill)) continue;
         auto [it, added] = groupOf.emplace(bill, groups.size());
         if (added) groups.push_back({bill, {}});
@@ -362,7 +353,7 @@ void CPwReCalcJsBillCostCmdNotify::RemovedItemsRule(CommandBase* cmd, const CStr
         size_t ownerSupplied = 0;
         size_t equipmentLike = 0;
         for (IParallelNode* node : nodes) {
-            if (node->GetType() != eQuantityType::Wastage) continue;
+            if (node->GetType() != NodeType::Wastage) continue;
             // Removed nodes still answer their fields while the command can be undone.
             auto* ex = dynamic_cast<IParallelNodeEx*>(node);
             bool equipment = ex && Settlement()->IsSbMatInJxDlSpec(ex);
@@ -381,9 +372,9 @@ void CPwReCalcJsBillCostCmdNotify::RemovedItemsRule(CommandBase* cmd, const CStr
 }
 
 void CPwReCalcJsBillCostCmdNotify::DecideForNode(Node* node, Manager* manager) {
-    IParallelNode* bill = Settlement()->GetParentByType(node, eQuantityType::Bill);
+    IParallelNode* bill = Settlement()->GetParentByType(node, NodeType::Bill);
     if (!bill || !IsLockedJsBill(bill)) return;
-    if (node->GetType() == eQuantityType::Wastage &&
+    if (node->GetType() == NodeType::Wastage &&
         Settlement()->GetWastSpceArr(node) == ResidueSpeciality())
         return;
     if (!dynamic_cast<IParallelNodeEx*>(node)) return;

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "notify/NotifyFrame.h"
+#include "NotifyFrame.h"
 
 class CPwReCalcJsBillCostCmdNotify : public vxpw::CPwCmdNotifyBase {
 public:

@@ -1,10 +1,11 @@
-#include "notify/CPwUpdateWastViewNotify.h"
+#include "CPwUpdateWastViewNotify.h"
 
 #include <new>
 
-#include "frame/object_creator.h"
-#include "host/workbench.h"
-#include "notify/NotifyFrame.h"
+#include "../frame/object_creator.h"
+#include "solvane/workbench.h"
+#include "domain/editor_parts.h"
+#include "NotifyFrame.h"
 
 VXPW_REGISTER_CLASS(CPwUpdateWastViewNotify, L"solvane.ui.CmdNotify.UpdateTfEditorNotify");
 

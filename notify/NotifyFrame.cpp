@@ -1,4 +1,6 @@
-#include "notify/NotifyFrame.h"
+#include "NotifyFrame.h"
+
+#include "frond/convert.h"
 
 namespace vxpw {
 

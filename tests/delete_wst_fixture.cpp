@@ -1,4 +1,9 @@
 #include "tests/delete_wst_fixture.h"
+#include "standin/journal.h"
+#include "standin/model.h"
+#include "standin/node_types.h"
+
+using frond::parallel::IParallelNode;
 
 namespace vxtest {
 
@@ -32,7 +37,7 @@ CDeleteWstCmd_PW* DeleteWstTest::Command(std::initializer_list<IParallelNode*> n
 }
 
 CDeleteWstCmd_PW* DeleteWstTest::Run(CDeleteWstCmd_PW* command) {
-    EXPECT_TRUE(manager.Run(command)) << U8(manager.LastError());
+    EXPECT_TRUE(manager.Execute(command)) << U8(manager.LastError());
     return command;
 }
 

@@ -8,6 +8,7 @@
 
 #include "commands/CDeleteWstCmd_PW.h"
 #include "tests/fixture.h"
+#include "standin/model.h"
 
 namespace vxtest {
 
@@ -38,8 +39,8 @@ protected:
         manager.Clear();
         DeleteWstTest::SetUp();
     }
-    void Undo() { ASSERT_TRUE(manager.Undo()) << U8(manager.LastError()); }
-    void Redo() { ASSERT_TRUE(manager.Redo()) << U8(manager.LastError()); }
+    void Undo() { ASSERT_TRUE(manager.UndoLast()) << U8(manager.LastError()); }
+    void Redo() { ASSERT_TRUE(manager.RedoLast()) << U8(manager.LastError()); }
 
     // The other-schemes node under the scheme root, listing the references.
     HostNode* OtherSchemes(std::initializer_list<IParallelNode*> references);

@@ -2,7 +2,17 @@
 
 #include <sstream>
 
-#include "host/framework.h"
+#include "solvane/object.h"
+#include "solvane/logger.h"
+#include "solvane/bundle.h"
+#include "solvane/plugin.h"
+#include "frond/share_ptr.h"
+#include "standin/log_journal.h"
+#include "standin/service_registry.h"
+#include "standin/field_reads.h"
+#include "standin/model.h"
+
+using frond::parallel::IParallelNode;
 
 namespace vxtest {
 
@@ -77,11 +87,11 @@ HostNode* HostTest::Node(const std::wstring& id) {
 }
 
 std::string HostTest::Text(IParallelNode* node, int fieldType) {
-    return U8(ZjFrondEx::data::FieldText(node, Key(fieldType)));
+    return U8(host::FieldText(node, Key(fieldType)));
 }
 
 std::string HostTest::Text(IParallelNode* node, const wchar_t* key) {
-    return U8(ZjFrondEx::data::FieldText(node, key));
+    return U8(host::FieldText(node, key));
 }
 
 }  // namespace vxtest

@@ -7,10 +7,25 @@
 #include <string>
 #include <utility>
 
-#include "host/command.h"
-#include "host/dialogs.h"
-#include "host/enums.h"
-#include "host/model.h"
+#include "frond/exception.h"
+#include "frond/command_base.h"
+#include "frond/command_manager.h"
+#include "frond/command_notify.h"
+#include "frond/command_proxy.h"
+#include "frond/modify_record.h"
+#include "frond/revise_event.h"
+#include "frond/modify_cmd.h"
+#include "frond/delete_cmd.h"
+#include "frond/union_cmd.h"
+#include "standin/host_command_manager.h"
+#include "os/message_box.h"
+#include "solvane/display.h"
+#include "standin/dialog_service.h"
+#include "frond/enums.h"
+#include "standin/node_types.h"
+#include "standin/model.h"
+#include "standin/list_iteration.h"
+#include "standin/utf8.h"
 
 namespace vxtest {
 
@@ -29,7 +44,7 @@ inline std::string U8(const std::wstring& w) {
     return ToUtf8(w);
 }
 inline std::string U8(const CStringW& w) {
-    return ToUtf8(w.view());
+    return ToUtf8(w.str());
 }
 
 // A readable, order-preserving text of a subtree: one line per node with its id, type, the

@@ -4,9 +4,24 @@
 #include <string>
 #include <vector>
 
-#include "host/command.h"
-#include "host/tree.h"
+#include "frond/exception.h"
+#include "frond/command_base.h"
+#include "frond/command_manager.h"
+#include "frond/command_notify.h"
+#include "frond/command_proxy.h"
+#include "frond/modify_record.h"
+#include "frond/revise_event.h"
+#include "frond/modify_cmd.h"
+#include "frond/delete_cmd.h"
+#include "frond/union_cmd.h"
+#include "standin/host_command_manager.h"
+#include "frond/tree.h"
+#include "domain/tree_tools.h"
+#include "standin/node_types.h"
 #include "tests/fixture.h"
+#include "standin/journal.h"
+#include "standin/model.h"
+#include "standin/utf8.h"
 
 namespace {
 
@@ -121,10 +136,10 @@ TEST_F(CommandTest, TopLevelManagerTellsObserversInOrderAndFilters) {
     host::HostCommandManager mgr;
     mgr.AttachNotify(&all);
     mgr.AttachNotify(&only, L"test.b");
-    EXPECT_TRUE(mgr.Run(new TraceCmd("a", trace)));
-    EXPECT_TRUE(mgr.Run(new TraceCmd("b", trace)));
-    EXPECT_TRUE(mgr.Undo());
-    EXPECT_TRUE(mgr.Redo());
+    EXPECT_TRUE(mgr.Execute(new TraceCmd("a", trace)));
+    EXPECT_TRUE(mgr.Execute(new TraceCmd("b", trace)));
+    EXPECT_TRUE(mgr.UndoLast());
+    EXPECT_TRUE(mgr.RedoLast());
     mgr.DetachNotify(&all);
     mgr.Clear();
     std::vector<std::string> expected = {"all pre test.a",
@@ -156,7 +171,7 @@ TEST_F(CommandTest, AnAbandonedCommandLeavesNothingBehind) {
     TraceNotify observer("obs", trace);
     host::HostCommandManager mgr;
     mgr.AttachNotify(&observer);
-    EXPECT_FALSE(mgr.Run(new Messy(bill, item, Model().NewNode(5, L"extra"))));
+    EXPECT_FALSE(mgr.Execute(new Messy(bill, item, Model().NewNode(5, L"extra"))));
     EXPECT_EQ(mgr.LastError(), L"消耗量含量丢失");
     EXPECT_EQ(mgr.GetCount(), 0);
     EXPECT_EQ(vxtest::SnapshotAll(), before);
@@ -175,7 +190,7 @@ TEST_F(CommandTest, ModifyCommandRestoresValuesAndRemovesCreatedFields) {
     std::string before = vxtest::Snapshot(item);
     host::HostCommandManager mgr;
     auto* cmd = new CModifyCmd(item, records);
-    ASSERT_TRUE(mgr.Run(cmd));
+    ASSERT_TRUE(mgr.Execute(cmd));
     EXPECT_EQ(Text(item, 8), "3*2");
     EXPECT_EQ(item->GetFieldValue(Key(6))->GetKind(), CObject::Kind::Double);
     EXPECT_EQ(item->GetFieldValue(Key(5))->GetKind(), CObject::Kind::Text);
@@ -188,11 +203,11 @@ TEST_F(CommandTest, ModifyCommandRestoresValuesAndRemovesCreatedFields) {
     EXPECT_EQ(cmd->GetReviseType(), 2);
     EXPECT_FALSE(cmd->isUndo());
 
-    ASSERT_TRUE(mgr.Undo());
+    ASSERT_TRUE(mgr.UndoLast());
     EXPECT_EQ(vxtest::Snapshot(item), before);
     EXPECT_EQ(item->GetFieldValue(Key(6)), nullptr);
     EXPECT_TRUE(cmd->isUndo());
-    ASSERT_TRUE(mgr.Redo());
+    ASSERT_TRUE(mgr.RedoLast());
     EXPECT_EQ(Text(item, 6), "3.5");
 
     // The journal lists what the redo changed.
@@ -217,7 +232,7 @@ TEST_F(CommandTest, DeleteCommandFocusAndUndo) {
     host::HostCommandManager mgr;
     auto* del = new CDeleteCmd(b);
     EXPECT_EQ(del->GetFocusNode(), c);
-    ASSERT_TRUE(mgr.Run(del));
+    ASSERT_TRUE(mgr.Execute(del));
     EXPECT_EQ(del->GetFocusNode(), c);
     EXPECT_EQ(bill->GetChildCount(), 2);
     // The removed node keeps answering its former parent, type and fields.
@@ -228,7 +243,7 @@ TEST_F(CommandTest, DeleteCommandFocusAndUndo) {
     EXPECT_EQ(ZjFrondEx::commkit::CDataTree::IndexOf(b), -1);
     ASSERT_EQ(mgr.LastJournal().StructureChanges().size(), 1u);
     EXPECT_FALSE(mgr.LastJournal().StructureChanges()[0].added);
-    ASSERT_TRUE(mgr.Undo());
+    ASSERT_TRUE(mgr.UndoLast());
     EXPECT_EQ(bill->GetChild(1), b);
     EXPECT_FALSE(b->IsDetached());
 

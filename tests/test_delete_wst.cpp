@@ -6,8 +6,13 @@
 #include <vector>
 
 #include "commands/CDeleteWstCmd_PW.h"
-#include "host/tree.h"
+#include "frond/tree.h"
+#include "domain/tree_tools.h"
+#include "standin/node_types.h"
+#include "standin/action_execute.h"
 #include "tests/delete_wst_fixture.h"
+#include "standin/journal.h"
+#include "standin/model.h"
 
 namespace {
 
@@ -31,13 +36,13 @@ TEST_F(DeleteWst, EmptyNodeListFailsBeforeAnyChange) {
 
     auto* empty = new CDeleteWstCmd_PW();
     empty->AddNode(nullptr);
-    EXPECT_FALSE(manager.Run(empty));
+    EXPECT_FALSE(manager.Execute(empty));
     EXPECT_EQ(manager.LastError(), L"没有选择节点");
     EXPECT_EQ(manager.GetCount(), 0);
 
     CVxList<IParallelNode*> none;
     host::HostActionExecute action(L"P1");
-    EXPECT_FALSE(manager.Run(new CDeleteWstCmd_PW(&action, none)));
+    EXPECT_FALSE(manager.Execute(new CDeleteWstCmd_PW(&action, none)));
     EXPECT_EQ(manager.LastError(), L"没有选择节点");
 
     CDeleteWstCmd_PW direct(nullptr, nullptr, 0, true);
@@ -77,7 +82,7 @@ TEST_F(DeleteWst, ProxyWhoseItemIsGoneDeletesOnlyItself) {
     HostNode* gone = Add(bill, Wastage, L"R");
     HostNode* orphan = AddProxy(pi, WastageProxy, nullptr, L"Pn");
     HostNode* late = AddProxy(pi, WastageProxy, gone, L"Pg");
-    ASSERT_TRUE(manager.Run(new ZjFrondEx::cmd::CDeleteCmd(gone)));
+    ASSERT_TRUE(manager.Execute(new ZjFrondEx::cmd::CDeleteCmd(gone)));
 
     for (HostNode* proxy : {orphan, late}) {
         SCOPED_TRACE(U8(proxy->Id()));
@@ -394,7 +399,7 @@ TEST_F(DeleteWst, FreeFunctionDeletionCannotBeUndone) {
     HostNode* x = Add(pi, Wastage, L"X");
     pw::DeleteWastageRelation(x);
     EXPECT_FALSE(Attached(x));
-    EXPECT_FALSE(manager.Undo());
+    EXPECT_FALSE(manager.UndoLast());
     EXPECT_FALSE(Attached(x));
     EXPECT_FALSE(x->IsMarked());
 }

@@ -8,9 +8,14 @@
 
 #include "commands/CDeleteWstCmd_PW.h"
 #include "frame/object_creator.h"
-#include "host/action.h"
-#include "host/tree.h"
+#include "domain/action.h"
+#include "standin/action_execute.h"
+#include "frond/tree.h"
+#include "domain/tree_tools.h"
+#include "standin/node_types.h"
 #include "tests/delete_wst_fixture.h"
+#include "standin/field_reads.h"
+#include "standin/model.h"
 
 namespace {
 
@@ -86,7 +91,7 @@ TEST_F(DeleteWstRepairs, SplitFlagOfTheFormerParentFollowsItsRemainingChildren) 
 
         Run(Command({other}));
         EXPECT_EQ(Text(parent, kSplit), k.afterDelete);
-        EXPECT_EQ(ZjFrondEx::data::HasField(parent, kSplit), k.hasFlag);
+        EXPECT_EQ(host::HasField(parent, kSplit), k.hasFlag);
         Undo();
         EXPECT_EQ(Text(parent, kSplit), k.hasFlag ? "1" : "");
         EXPECT_EQ(SnapshotAll(), before);
@@ -333,7 +338,7 @@ TEST_F(DeleteWstSetUp, CreatedByKeyAndConfiguredThroughItsInterface) {
 
     project->page.Set(L"工程类型", L"结算");
     command->SetPropertyPage(&project->page);
-    EXPECT_TRUE(manager.Run(command));
+    EXPECT_TRUE(manager.Execute(command));
     EXPECT_TRUE(manager.LastReloadRequested());
     EXPECT_EQ(command->GetCommandId(), L"");
     EXPECT_EQ(CalledWith(L"UpdateCooperateScale"), "N");

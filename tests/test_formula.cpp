@@ -1,10 +1,13 @@
-#include "host/formula.h"
+#include "standin/list_iteration.h"
+#include "frond/formula.h"
+#include "standin/formula_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
+#include "standin/utf8.h"
 
 using frond::parallel::CFormulaCalculator2;
 
@@ -45,11 +48,11 @@ TEST(FormulaCalculator, CalculatesFormulas) {
     for (const Values& c : cases) {
         SCOPED_TRACE(ToUtf8(c.formula));
         CFormulaCalculator2 calc;
-        ASSERT_EQ(calc.AnalyseFormula(c.formula), 1) << ToUtf8(calc.GetLastError().view());
+        ASSERT_EQ(calc.AnalyseFormula(c.formula), 1) << ToUtf8(calc.GetLastError().str());
         for (const auto& [name, value] : c.variables)
             EXPECT_EQ(calc.SetVariableValue(name, value), 1);
         double result = -1;
-        ASSERT_EQ(calc.CalculateAnalyse(result), 1) << ToUtf8(calc.GetLastError().view());
+        ASSERT_EQ(calc.CalculateAnalyse(result), 1) << ToUtf8(calc.GetLastError().str());
         EXPECT_DOUBLE_EQ(result, c.expected);
     }
 }
@@ -60,7 +63,7 @@ TEST(FormulaCalculator, ListsEachVariableOnceInOrder) {
     CVxList<CStringW> names{L"kept"};
     EXPECT_EQ(calc.GetVariableList(names), 4);
     const std::vector<CStringW> expected{L"kept", L"b", L"含量", L"a", L"父级量"};
-    EXPECT_EQ(names.vec(), expected);
+    EXPECT_EQ(host::ToVector(names), expected);
 }
 
 TEST(FormulaCalculator, RefusesMalformedFormulas) {

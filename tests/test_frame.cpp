@@ -7,8 +7,28 @@
 #include "frame/activator.h"
 #include "frame/object_creator.h"
 #include "frame/service_locator.h"
-#include "host/framework.h"
-#include "host/services.h"
+#include "solvane/object.h"
+#include "solvane/logger.h"
+#include "solvane/bundle.h"
+#include "solvane/plugin.h"
+#include "frond/share_ptr.h"
+#include "standin/log_journal.h"
+#include "standin/service_registry.h"
+#include "services/names.h"
+#include "services/quantity_editor.h"
+#include "services/scheme_manager.h"
+#include "services/project_items.h"
+#include "services/precision.h"
+#include "services/pc_model.h"
+#include "services/project_property.h"
+#include "services/project_access.h"
+#include "services/command_service.h"
+#include "services/revise.h"
+#include "services/line_param.h"
+#include "standin/services.h"
+#include "standin/journal.h"
+
+using frond::parallel::IParallelNode;
 
 namespace {
 

@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "frond/convert.h"
 #include "commands/CModifyWstCmd_HYPC.h"
 #include "commands/CModifyWstCmd_PW.h"
-#include "host/quantity.h"
+#include "domain/quantity.h"
+#include "standin/quantity_seams.h"
 #include "tests/fixture.h"
+#include "standin/model.h"
 
 namespace {
 
@@ -138,7 +141,7 @@ TEST_F(ModifyWstTest, PWConvertsTheContentOnExecution) {
                      std::to_string(c.t));
         Build(c.t, IsPerUnit(c.code) ? L"0" : L"1", c.content);
         host::HostCommandManager mgr;
-        ASSERT_TRUE(mgr.Run(RelationCommand(Kind::PW, item, c.code))) << U8(mgr.LastError());
+        ASSERT_TRUE(mgr.Execute(RelationCommand(Kind::PW, item, c.code))) << U8(mgr.LastError());
         ExpectDerived(item, c.expected);
         EXPECT_EQ(Text(item, 131), U8(CStringW(c.code)));
         EXPECT_TRUE(Dialogs().Shown().empty());
@@ -163,7 +166,7 @@ TEST_F(ModifyWstTest, HYPCKeepsTheContentOnExecution) {
         SCOPED_TRACE(U8(CStringW(c.code)) + " / " + U8(CStringW(c.content)));
         Build(c.t, IsPerUnit(c.code) ? L"0" : L"1", c.content);
         host::HostCommandManager mgr;
-        ASSERT_TRUE(mgr.Run(RelationCommand(Kind::HYPC, item, c.code))) << U8(mgr.LastError());
+        ASSERT_TRUE(mgr.Execute(RelationCommand(Kind::HYPC, item, c.code))) << U8(mgr.LastError());
         ExpectDerived(item, c.expected);
     }
 }
@@ -189,8 +192,9 @@ TEST_F(ModifyWstTest, PWRederivesTheRestoredContentOnUndo) {
         SCOPED_TRACE(U8(CStringW(c.previous)) + " / " + U8(CStringW(c.content)));
         Build(c.t, c.previous, c.content);
         host::HostCommandManager mgr;
-        ASSERT_TRUE(mgr.Run(RelationCommand(Kind::PW, item, IsPerUnit(c.previous) ? L"0" : L"1")));
-        ASSERT_TRUE(mgr.Undo());
+        ASSERT_TRUE(
+            mgr.Execute(RelationCommand(Kind::PW, item, IsPerUnit(c.previous) ? L"0" : L"1")));
+        ASSERT_TRUE(mgr.UndoLast());
         ExpectDerived(item, c.expected);
         EXPECT_EQ(Text(item, 131), U8(CStringW(c.previous)));
         EXPECT_EQ(Text(child, 6), "");  // the children's amounts are back, not recomputed
@@ -209,8 +213,8 @@ TEST_F(ModifyWstTest, HYPCRederivesTheRestoredContentOnUndo) {
         Build(c.t, c.previous, c.content);
         host::HostCommandManager mgr;
         ASSERT_TRUE(
-            mgr.Run(RelationCommand(Kind::HYPC, item, IsPerUnit(c.previous) ? L"0" : L"1")));
-        ASSERT_TRUE(mgr.Undo());
+            mgr.Execute(RelationCommand(Kind::HYPC, item, IsPerUnit(c.previous) ? L"0" : L"1")));
+        ASSERT_TRUE(mgr.UndoLast());
         ExpectDerived(item, c.expected);
     }
 }
@@ -227,14 +231,14 @@ TEST_F(ModifyWstTest, UndoAfterExecutionGivesBackTheItemAndRedoRepeatsIt) {
         const std::string before = vxtest::SnapshotAll();
 
         host::HostCommandManager mgr;
-        ASSERT_TRUE(mgr.Run(RelationCommand(kind, item, L"1")));
+        ASSERT_TRUE(mgr.Execute(RelationCommand(kind, item, L"1")));
         const std::string executed = vxtest::SnapshotAll();
         EXPECT_NE(executed, before);
-        ASSERT_TRUE(mgr.Undo());
+        ASSERT_TRUE(mgr.UndoLast());
         EXPECT_EQ(vxtest::SnapshotAll(), before);
-        ASSERT_TRUE(mgr.Redo());
+        ASSERT_TRUE(mgr.RedoLast());
         EXPECT_EQ(vxtest::SnapshotAll(), executed);
-        ASSERT_TRUE(mgr.Undo());
+        ASSERT_TRUE(mgr.UndoLast());
         EXPECT_EQ(vxtest::SnapshotAll(), before);
     }
 }
@@ -245,16 +249,16 @@ TEST_F(ModifyWstTest, PWCountsAParentAmountOfOneUnderAProjectItemOnExecutionOnly
         Add(pi, 5, L"top", {{L"关联父级量", CObject(L"1")}, {L"含量", CObject(L"2*3")}});
     pi->SetFieldValue(Key(6), CObject(0.0));
     host::HostCommandManager mgr;
-    ASSERT_TRUE(mgr.Run(RelationCommand(Kind::PW, top, L"0")));
+    ASSERT_TRUE(mgr.Execute(RelationCommand(Kind::PW, top, L"0")));
     ExpectDerived(top, {"2*3", "含量", "6", "2*3=6"});  // t = 1, not 0: no "*0"
-    ASSERT_TRUE(mgr.Undo());
+    ASSERT_TRUE(mgr.UndoLast());
     // On undo t is the project item's 0: the content is left unbracketed.
     ExpectDerived(top, {"2*3", "含量*父级量", "6", "2*3=6"});
 
     // The same item under HYPC is never given t = 1: "*0" is stripped as the parent factor.
     HostNode* batch =
         Add(pi, 5, L"batch", {{L"关联父级量", CObject(L"0")}, {L"含量", CObject(L"5*0")}});
-    ASSERT_TRUE(mgr.Run(RelationCommand(Kind::HYPC, batch, L"1")));
+    ASSERT_TRUE(mgr.Execute(RelationCommand(Kind::HYPC, batch, L"1")));
     EXPECT_EQ(Text(batch, 8), "5");
 }
 
@@ -265,7 +269,7 @@ TEST_F(ModifyWstTest, ParentAmountPassesThroughTheHostsSubProjectAmount) {
         return true;
     });
     host::HostCommandManager mgr;
-    const bool ran = mgr.Run(RelationCommand(Kind::PW, item, L"1"));
+    const bool ran = mgr.Execute(RelationCommand(Kind::PW, item, L"1"));
     host::SetSubProjectAmountSource(nullptr);
     ASSERT_TRUE(ran);
     EXPECT_EQ(Text(item, 8), "12/4");
@@ -292,7 +296,7 @@ TEST_F(ModifyWstTest, PWEditsTheItemOfAProxyAgainstTheProxysParent) {
         HostNode* edited = real;
         if (editProxy) edited = proxy;
         host::HostCommandManager mgr;
-        ASSERT_TRUE(mgr.Run(RelationCommand(Kind::PW, edited, L"1")));
+        ASSERT_TRUE(mgr.Execute(RelationCommand(Kind::PW, edited, L"1")));
         ExpectDerived(real, {"8/4", "含量*父级量", "8", "8/4=2"});
         EXPECT_EQ(Text(below, 6), "8");
         EXPECT_EQ(Text(proxy, 8), "");
@@ -308,9 +312,9 @@ TEST_F(ModifyWstTest, NodesThatDoNotAnswerAsProxiesAreEditedThemselves) {
     bare->SetFieldValue(L"含量", CObject(L"8"));
     HostNode* empty = AddProxy(bill, 516, nullptr, L"empty", {{L"含量", CObject(L"6")}});
     host::HostCommandManager mgr;
-    ASSERT_TRUE(mgr.Run(RelationCommand(Kind::PW, bare, L"1")));
+    ASSERT_TRUE(mgr.Execute(RelationCommand(Kind::PW, bare, L"1")));
     EXPECT_EQ(Text(bare, 8), "8/2");
-    ASSERT_TRUE(mgr.Run(RelationCommand(Kind::PW, empty, L"1")));
+    ASSERT_TRUE(mgr.Execute(RelationCommand(Kind::PW, empty, L"1")));
     EXPECT_EQ(Text(empty, 8), "6/2");
 }
 
@@ -320,13 +324,13 @@ TEST_F(ModifyWstTest, HYPCEditsAProxyAsAnOrdinaryNode) {
     HostNode* other = Add(pi, 3, L"other", {{L"数量", CObject(4.0)}});
     HostNode* proxy = AddProxy(other, 516, real, L"proxy", {{L"含量", CObject(L"3*4")}});
     host::HostCommandManager mgr;
-    ASSERT_TRUE(mgr.Run(RelationCommand(Kind::HYPC, proxy, L"1")));
+    ASSERT_TRUE(mgr.Execute(RelationCommand(Kind::HYPC, proxy, L"1")));
     ExpectDerived(proxy, {"3", "含量*父级量", "12", "3=3"});
     EXPECT_EQ(Text(real, 8), "8");
     // An item with a proxy elsewhere keeps its content against its own parent (amount 2, no
     // "*2" to strip); the host's amount counts the proxy's parent (4).
     real->SetFieldValue(Key(8), CObject(L"8*4"));
-    ASSERT_TRUE(mgr.Run(RelationCommand(Kind::HYPC, real, L"1")));
+    ASSERT_TRUE(mgr.Execute(RelationCommand(Kind::HYPC, real, L"1")));
     ExpectDerived(real, {"8*4", "含量*父级量", "128", "8*4=32"});
 }
 
@@ -337,7 +341,7 @@ TEST_F(ModifyWstTest, ARelationChangeWithoutParentChangesNothingElse) {
         loose->SetFieldValue(L"含量", CObject(L"6"));
         host::HostCommandManager mgr;
         auto* cmd = RelationCommand(kind, loose, L"1");
-        ASSERT_TRUE(mgr.Run(cmd));
+        ASSERT_TRUE(mgr.Execute(cmd));
         EXPECT_EQ(Text(loose, 8), "6");
         EXPECT_EQ(Text(loose, 131), "1");
         EXPECT_EQ(static_cast<common::cmd::CModifyWstCmd*>(cmd)->GetSubCommandManager()->GetCount(),
@@ -351,7 +355,7 @@ TEST_F(ModifyWstTest, AnAmountThatCannotBeComputedShowsTheBoxAndChangesNothing) 
         Build(3, L"1", L"abc");
         const std::string before = vxtest::SnapshotAll();
         host::HostCommandManager mgr;
-        EXPECT_FALSE(mgr.Run(RelationCommand(kind, item, L"0")));
+        EXPECT_FALSE(mgr.Execute(RelationCommand(kind, item, L"0")));
         EXPECT_EQ(vxtest::SnapshotAll(), before);  // the relation code 131 included
         EXPECT_EQ(mgr.GetCount(), 0);
         EXPECT_EQ(U8(mgr.LastError()), "变量“abc”无法识别");
@@ -385,7 +389,7 @@ TEST_F(ModifyWstTest, AnItemWithoutContentAbandonsTheCommandAndTheTreeStaysAsItW
         Add(child, 5, L"grandchild", {{L"计算式", CObject(L"含量*父级量")}});  // no content
         const std::string before = vxtest::SnapshotAll();
         host::HostCommandManager mgr;
-        EXPECT_FALSE(mgr.Run(RelationCommand(kind, item, L"1")));
+        EXPECT_FALSE(mgr.Execute(RelationCommand(kind, item, L"1")));
         EXPECT_EQ(U8(mgr.LastError()), "消耗量含量丢失");
         EXPECT_EQ(vxtest::SnapshotAll(), before);
         EXPECT_TRUE(Dialogs().Shown().empty());
@@ -542,11 +546,11 @@ TEST_F(ModifyWstTest, AmountUpdateOfAVeryDeepBillDoesNotExhaustTheStack) {
         leaf = Add(leaf, 5, L"", {{L"计算式", CObject(L"含量*父级量")}, {L"含量", CObject(L"1")}});
     host::HostCommandManager mgr;
     auto* cmd = new CModifyWstCmd_PW(item, ModifyDataValue(1, L"1", Key(131)), kSpeciality);
-    ASSERT_TRUE(mgr.Run(cmd));
+    ASSERT_TRUE(mgr.Execute(cmd));
     EXPECT_EQ(Text(item, 8), "2/2");
     EXPECT_EQ(Text(leaf, 6), "2");
     EXPECT_EQ(cmd->GetSubCommandManager()->GetCount(), kDepth + 2);
-    ASSERT_TRUE(mgr.Undo());
+    ASSERT_TRUE(mgr.UndoLast());
     EXPECT_EQ(Text(leaf, 6), "");
 }
 
@@ -586,7 +590,7 @@ TEST_F(ModifyWstTest, SplitCostsAndFeatureChangesFollowExecutionAndUndo) {
                 {{L"含量", CObject(L"3")}, {L"市场价", CObject(10.0)}, {L"预算价", CObject(8.0)}});
         host::HostCommandManager mgr;
         HostNode* node = c.onPart ? part : split;
-        ASSERT_TRUE(mgr.Run(
+        ASSERT_TRUE(mgr.Execute(
             new CModifyWstCmd_PW(node, ModifyDataValue(2, c.value, Key(c.key)), kSpeciality)));
         auto costed = [&] {
             std::vector<std::string> out;
@@ -601,7 +605,7 @@ TEST_F(ModifyWstTest, SplitCostsAndFeatureChangesFollowExecutionAndUndo) {
             EXPECT_EQ(Text(split, c.key == 89 ? 89 : 90),
                       U8(frond::commkit::DataConvert::Float2TextEx(price, -1, false)));
         }
-        ASSERT_TRUE(mgr.Undo());
+        ASSERT_TRUE(mgr.UndoLast());
         EXPECT_EQ(costed(), c.onUndo);
     }
 }
@@ -610,8 +614,9 @@ TEST_F(ModifyWstTest, AFeatureChangeIsReportedAfterExecutionAndUndo) {
     Build(1, L"0", L"");
     HostNode* b = Add(pi, 3, L"b", {{L"项目特征", CObject(L"old")}});
     host::HostCommandManager mgr;
-    ASSERT_TRUE(mgr.Run(new CModifyWstCmd_PW(b, ModifyDataValue(3, L"new", Key(68)), kSpeciality)));
-    ASSERT_TRUE(mgr.Undo());
+    ASSERT_TRUE(
+        mgr.Execute(new CModifyWstCmd_PW(b, ModifyDataValue(3, L"new", Key(68)), kSpeciality)));
+    ASSERT_TRUE(mgr.UndoLast());
     const auto& refreshed = Project().refreshed;
     ASSERT_EQ(refreshed.size(), 2u);
     EXPECT_EQ(refreshed[0].first, b);

@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "host/modifywst.h"
-#include "host/quantity.h"
+#include "domain/modify_wst_cmd.h"
+#include "domain/quantity.h"
+#include "standin/quantity_seams.h"
 #include "tests/fixture.h"
+#include "standin/field_reads.h"
+#include "standin/model.h"
 
 namespace {
 
@@ -183,9 +186,7 @@ protected:
     }
 
 private:
-    static std::string Content(IParallelNode* node) {
-        return U8(ZjFrondEx::data::FieldText(node, Key(8)));
-    }
+    static std::string Content(IParallelNode* node) { return U8(host::FieldText(node, Key(8))); }
     std::vector<std::string>& trace_;
 };
 
@@ -207,13 +208,13 @@ TEST_F(QuantityTest, BaseModifyWstCommandCallsTheRelationOperationsInOrder) {
               (std::vector<std::wstring>{L"架空线路工程", L"true", L"单位", L"关联父级量"}));
 
     host::HostCommandManager mgr;
-    ASSERT_TRUE(mgr.Run(cmd));
+    ASSERT_TRUE(mgr.Execute(cmd));
     EXPECT_EQ(Text(item, 8), "nested");
     EXPECT_EQ(cmd->GetSubCommandManager()->GetCount(), 1);
-    ASSERT_TRUE(mgr.Undo());
+    ASSERT_TRUE(mgr.UndoLast());
     // Nested commands undone and values restored before the undo operation sees the item.
     EXPECT_EQ(vxtest::Snapshot(item), before);
-    ASSERT_TRUE(mgr.Redo());
+    ASSERT_TRUE(mgr.RedoLast());
     EXPECT_EQ(Text(item, 8), "nested");
     EXPECT_EQ(Text(item, 131), "1");
     const std::vector<std::string> expected = {"update 1 content 2", "complete",
@@ -246,7 +247,7 @@ TEST_F(QuantityTest, BaseModifyWstCommandFollowsOnlyAChangedRelation) {
         CSimpleArray<ModifyDataValue> records;
         records.Add(ModifyDataValue(1, c.value, c.key));
         host::HostCommandManager mgr;
-        ASSERT_TRUE(mgr.Run(new TracedWstCmd(item, records, trace, c.follow)));
+        ASSERT_TRUE(mgr.Execute(new TracedWstCmd(item, records, trace, c.follow)));
         EXPECT_EQ(trace, c.trace);
     }
 }

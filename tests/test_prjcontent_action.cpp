@@ -3,9 +3,13 @@
 
 #include <string>
 
-#include "host/action.h"
-#include "host/prjcontent.h"
+#include "domain/action.h"
+#include "standin/action_execute.h"
+#include "domain/prj_content_cmd.h"
+#include "standin/prj_content_entry.h"
 #include "tests/fixture.h"
+#include "standin/field_reads.h"
+#include "standin/model.h"
 
 namespace {
 
@@ -46,7 +50,7 @@ TEST_F(PrjContentTest, WritesTheAmountAndUndoesExactly) {
 
     auto* command = new common::cmd::CModifyPrjContentCmd(bill, L"工程内容量", L"基础", 2.25);
     EXPECT_EQ(command->GetCommandId(), L"common.cmd.ModifyPrjContentCmd");
-    ASSERT_TRUE(manager.Run(command));
+    ASSERT_TRUE(manager.Execute(command));
     EXPECT_EQ(Text(bill, L"工程内容量"), "基础=2.25;杆塔=3");
     const host::Call* call = Model().LastCall(L"CModifyPrjContentCmd");
     ASSERT_NE(call, nullptr);
@@ -59,13 +63,13 @@ TEST_F(PrjContentTest, WritesTheAmountAndUndoesExactly) {
     EXPECT_EQ(event->GetDealNodeList()->GetAt(0), bill);
 
     ASSERT_TRUE(
-        manager.Run(new common::cmd::CModifyPrjContentCmd(fresh, L"工程内容量", L"杆塔", 0)));
+        manager.Execute(new common::cmd::CModifyPrjContentCmd(fresh, L"工程内容量", L"杆塔", 0)));
     EXPECT_EQ(Text(fresh, L"工程内容量"), "杆塔=0");
 
-    ASSERT_TRUE(manager.Undo());
-    ASSERT_TRUE(manager.Undo());
+    ASSERT_TRUE(manager.UndoLast());
+    ASSERT_TRUE(manager.UndoLast());
     EXPECT_EQ(vxtest::Snapshot(Project().itemRoot), before);
-    EXPECT_FALSE(ZjFrondEx::data::HasField(fresh, L"工程内容量"));
+    EXPECT_FALSE(host::HasField(fresh, L"工程内容量"));
 }
 
 TEST_F(PrjContentTest, ActionAnswersItsSelectionProjectAndValues) {

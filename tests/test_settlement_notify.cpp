@@ -6,14 +6,31 @@
 #include <string>
 #include <vector>
 
+#include "standin/list_iteration.h"
 #include "commands/CModifyWstCmd_PW.h"
 #include "commands/IDeleteWstCmd.h"
 #include "frame/object_creator.h"
-#include "host/hostcmds.h"
-#include "host/services.h"
-#include "host/settlement.h"
+#include "domain/delete_detail_cmd.h"
+#include "standin/host_commands.h"
+#include "services/names.h"
+#include "services/quantity_editor.h"
+#include "services/scheme_manager.h"
+#include "services/project_items.h"
+#include "services/precision.h"
+#include "services/pc_model.h"
+#include "services/project_property.h"
+#include "services/project_access.h"
+#include "services/command_service.h"
+#include "services/revise.h"
+#include "services/line_param.h"
+#include "standin/services.h"
+#include "domain/settlement.h"
 #include "notify/CPwReCalcJsBillCostCmdNotify.h"
 #include "tests/fixture.h"
+#include "standin/field_reads.h"
+#include "standin/journal.h"
+#include "standin/model.h"
+#include "standin/utf8.h"
 
 namespace {
 
@@ -117,13 +134,13 @@ public:
         manager->AttachNotify(notify);
     }
 
-    bool Run(CommandBase* command) { return manager->Run(command); }
+    bool Run(CommandBase* command) { return manager->Execute(command); }
 
     // The bills whose unlock field reads 1, by id.
     std::string Unlocked() {
         std::string out;
         for (HostNode* bill : {b1, b2, b3})
-            if (ZjFrondEx::data::FieldInt(bill, kUnlock) == 1)
+            if (host::FieldInt(bill, kUnlock) == 1)
                 out += (out.empty() ? "" : ",") + vxtest::U8(bill->Id());
         return out;
     }
@@ -165,8 +182,8 @@ TEST_F(SettlementNotifyTest, DoesNothingOutsideASettlementProjectOrWithoutAProje
         EXPECT_EQ(Unlocked(), "");
         EXPECT_EQ(notify->NestedManagerCount(), 0);
         EXPECT_TRUE(Boxes().empty());
-        ASSERT_TRUE(manager->Undo());
-        ASSERT_TRUE(manager->Undo());
+        ASSERT_TRUE(manager->UndoLast());
+        ASSERT_TRUE(manager->UndoLast());
     }
 }
 
@@ -177,18 +194,18 @@ TEST_F(SettlementNotifyTest, ChangedBillTextUnlocksOnceAndFollowsUndoAndRedo) {
     ASSERT_NE(notify->NestedManager(command), nullptr);
     EXPECT_EQ(notify->NestedManager(command)->GetCount(), 1);
 
-    ASSERT_TRUE(manager->Undo());
+    ASSERT_TRUE(manager->UndoLast());
     EXPECT_EQ(Unlocked(), "");
-    EXPECT_FALSE(ZjFrondEx::data::HasField(b1, kUnlock));
+    EXPECT_FALSE(host::HasField(b1, kUnlock));
     EXPECT_EQ(Text(b1, 68), "特征一");
 
     // A redone change is recalculated again, not left locked with a stale price.
-    ASSERT_TRUE(manager->Redo());
+    ASSERT_TRUE(manager->RedoLast());
     EXPECT_EQ(Text(b1, 68), "新特征");
     EXPECT_EQ(Unlocked(), "B1");
-    ASSERT_TRUE(manager->Undo());
+    ASSERT_TRUE(manager->UndoLast());
     EXPECT_EQ(Unlocked(), "");
-    ASSERT_TRUE(manager->Redo());
+    ASSERT_TRUE(manager->RedoLast());
     EXPECT_EQ(Unlocked(), "B1");
     EXPECT_EQ(notify->NestedManager(command)->GetCount(), 1);
 }
@@ -196,7 +213,7 @@ TEST_F(SettlementNotifyTest, ChangedBillTextUnlocksOnceAndFollowsUndoAndRedo) {
 TEST_F(SettlementNotifyTest, UndoTakesBackTheUnlocksNewestFirst) {
     ASSERT_TRUE(Run(Union({Modify(b1, Key(68), L"甲"), Modify(b2, Key(68), L"乙")})));
     EXPECT_EQ(Unlocked(), "B1,B2");
-    ASSERT_TRUE(manager->Undo());
+    ASSERT_TRUE(manager->UndoLast());
     EXPECT_EQ(Unlocked(), "");
     // The journal of the undo lists the writes in the order they were made.
     std::vector<std::wstring> order;
@@ -304,7 +321,7 @@ TEST_F(SettlementNotifyTest, SnapshotComparisonJudgesTheCostChildren) {
         if (!command) command = new ZjFrondEx::cmd::CDeleteCmd(w2);
         ASSERT_TRUE(Run(command));
         std::string unlocked = Unlocked();
-        if (HostNode* b4 = Node(L"B4"); b4 && ZjFrondEx::data::FieldInt(b4, kUnlock) == 1)
+        if (HostNode* b4 = Node(L"B4"); b4 && host::FieldInt(b4, kUnlock) == 1)
             unlocked += (unlocked.empty() ? "" : ",") + std::string("B4");
         EXPECT_EQ(unlocked, c.unlocked);
         EXPECT_TRUE(Boxes().empty());
@@ -323,7 +340,7 @@ TEST_F(SettlementNotifyTest, SplitItemsAreJudgedByTheirParts) {
     ASSERT_TRUE(Run(Union({Modify(p1, Key(6), L"2", 2), Modify(s1, Key(90), L"7", 2)})));
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Unlocked(), "");
-    ASSERT_TRUE(manager->Undo());
+    ASSERT_TRUE(manager->UndoLast());
 
     // A change of the split item itself, its consumption part unchanged, unlocks: the equipment
     // part, which is no cost child, does not hide it.
@@ -442,7 +459,7 @@ TEST_F(SettlementNotifyTest, AddedItemsAreJudgedByTheFocusNode) {
         ASSERT_TRUE(Run(c.command(*this)));
         EXPECT_EQ(Unlocked(), c.unlocked);
         EXPECT_EQ(Boxes().size(), c.boxes);
-        ASSERT_TRUE(manager->Undo());
+        ASSERT_TRUE(manager->UndoLast());
         EXPECT_EQ(Unlocked(), "");
         TearDown();
     }
@@ -500,7 +517,7 @@ TEST_F(SettlementNotifyTest, RemovedItemsAreJudgedPerBill) {
         ASSERT_TRUE(Run(command));
         EXPECT_EQ(Unlocked(), c.unlocked);
         EXPECT_EQ(Boxes().size(), c.boxes);
-        ASSERT_TRUE(manager->Undo());
+        ASSERT_TRUE(manager->UndoLast());
         EXPECT_EQ(vxtest::SnapshotAll(), before);
         TearDown();
     }
@@ -517,13 +534,13 @@ TEST_F(SettlementNotifyTest, DeletionThroughTheProxyDeleteCommandUnlocksTheBill)
     EXPECT_EQ(command->GetDealNodeList(), nullptr);
     ASSERT_TRUE(Run(command));
     ASSERT_NE(command->GetDealNodeList(), nullptr);
-    EXPECT_EQ(command->GetDealNodeList()->vec(), std::vector<IParallelNode*>{w1});
+    EXPECT_EQ(host::ToVector(*command->GetDealNodeList()), std::vector<IParallelNode*>{w1});
     EXPECT_EQ(Unlocked(), "B1");
     EXPECT_TRUE(px->IsAttached());
-    ASSERT_TRUE(manager->Undo());
+    ASSERT_TRUE(manager->UndoLast());
     EXPECT_EQ(Unlocked(), "");
     EXPECT_TRUE(w1->IsAttached());
-    ASSERT_TRUE(manager->Redo());
+    ASSERT_TRUE(manager->RedoLast());
     EXPECT_EQ(Unlocked(), "B1");
     EXPECT_FALSE(w1->IsAttached());
 
@@ -535,7 +552,7 @@ TEST_F(SettlementNotifyTest, DeletionThroughTheProxyDeleteCommandUnlocksTheBill)
         return new ZjFrondEx::cmd::CUnionCmd(deletes, nullptr);
     });
     ASSERT_TRUE(Run(both));
-    EXPECT_EQ(both->GetDealNodeList()->vec(), (std::vector<IParallelNode*>{w2, px2}));
+    EXPECT_EQ(host::ToVector(*both->GetDealNodeList()), (std::vector<IParallelNode*>{w2, px2}));
     EXPECT_EQ(Unlocked(), "B1,B2");
 }
 
@@ -566,9 +583,9 @@ TEST_F(SettlementNotifyTest, HostDeleteRunsThePluginDeleteCommandInsideTheProxyC
     ASSERT_TRUE(Run(command));
     EXPECT_FALSE(w2->IsAttached());
     ASSERT_NE(command->GetDealNodeList(), nullptr);
-    EXPECT_EQ(command->GetDealNodeList()->vec(), std::vector<IParallelNode*>{w2});
+    EXPECT_EQ(host::ToVector(*command->GetDealNodeList()), std::vector<IParallelNode*>{w2});
     EXPECT_EQ(Unlocked(), "B2");
-    ASSERT_TRUE(manager->Undo());
+    ASSERT_TRUE(manager->UndoLast());
     EXPECT_EQ(Unlocked(), "");
     EXPECT_TRUE(w2->IsAttached());
     EXPECT_EQ(vxtest::SnapshotAll(), before);
@@ -635,11 +652,11 @@ TEST_F(SettlementNotifyTest, ConsumptionItemEditUnlocksTheBillAboveAndUndoLocksI
         EXPECT_EQ(Text(w1, 8), c.content);
         EXPECT_EQ(Unlocked(), "B1");
         EXPECT_TRUE(Boxes().empty());
-        ASSERT_TRUE(manager->Undo());
+        ASSERT_TRUE(manager->UndoLast());
         EXPECT_EQ(Unlocked(), "");
         EXPECT_EQ(Text(w1, 8), "2");
         EXPECT_EQ(Text(w1, 131), "1");
-        ASSERT_TRUE(manager->Redo());
+        ASSERT_TRUE(manager->RedoLast());
         EXPECT_EQ(Text(w1, 8), c.content);
         EXPECT_EQ(Unlocked(), "B1");
         TearDown();
@@ -655,7 +672,7 @@ TEST_F(SettlementNotifyTest, HostCommandsAnswerTheirIdsFocusAndDealtNodes) {
     EXPECT_EQ(add->GetFocusNode(), add->Proxy());
     EXPECT_EQ(add->Proxy()->GetParent(), b1);
     EXPECT_EQ(add->Item()->GetParent(), b2);
-    EXPECT_EQ(add->GetDealNodeList()->vec(),
+    EXPECT_EQ(host::ToVector(*add->GetDealNodeList()),
               (std::vector<IParallelNode*>{add->Proxy(), add->Item()}));
 
     auto* clear = new host::CClearCmd(b1, host::ClearKind::Material);
@@ -675,14 +692,14 @@ TEST_F(SettlementNotifyTest, HostCommandsAnswerTheirIdsFocusAndDealtNodes) {
     EXPECT_EQ(detail->GetDelNode(), w1);
     EXPECT_EQ(detail->GetFocusNode(), b1);
 
-    ASSERT_TRUE(manager->Undo());
-    ASSERT_TRUE(manager->Undo());
-    ASSERT_TRUE(manager->Undo());
+    ASSERT_TRUE(manager->UndoLast());
+    ASSERT_TRUE(manager->UndoLast());
+    ASSERT_TRUE(manager->UndoLast());
     EXPECT_TRUE(w1->IsAttached());
     EXPECT_TRUE(m1->IsAttached());
     EXPECT_EQ(b1->GetChildCount(), 3);
     EXPECT_EQ(b2->GetChildCount(), 2);
-    ASSERT_TRUE(manager->Redo());
+    ASSERT_TRUE(manager->RedoLast());
     EXPECT_EQ(b1->GetChildCount(), 4);
     EXPECT_EQ(b2->GetChildCount(), 3);
 }

@@ -3,8 +3,11 @@
 
 #include <cmath>
 
-#include "host/enums.h"
-#include "host/fields.h"
+#include "frond/enums.h"
+#include "standin/node_types.h"
+#include "frond/object.h"
+#include "frond/convert.h"
+#include "standin/field_reads.h"
 #include "tests/fixture.h"
 
 using frond::commkit::CStringToolkit;
@@ -85,9 +88,9 @@ TEST(CObject, ConversionsKeepTheKind) {
 }
 
 TEST(CObject, MissingNodeOrFieldReadsZeroOrEmpty) {
-    EXPECT_EQ(U8(ZjFrondEx::data::FieldText(nullptr, L"数量")), "");
-    EXPECT_EQ(ZjFrondEx::data::FieldInt(nullptr, L"数量"), 0);
-    EXPECT_EQ(ZjFrondEx::data::FieldDouble(nullptr, L"数量"), 0.0);
+    EXPECT_EQ(U8(host::FieldText(nullptr, L"数量")), "");
+    EXPECT_EQ(host::FieldInt(nullptr, L"数量"), 0);
+    EXPECT_EQ(host::FieldDouble(nullptr, L"数量"), 0.0);
 }
 
 TEST(DataConvert, NumberTexts) {

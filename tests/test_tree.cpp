@@ -1,8 +1,11 @@
 // Tree walks, filters, proxies and detached nodes.
 #include <gtest/gtest.h>
 
-#include "host/tree.h"
+#include "frond/tree.h"
+#include "domain/tree_tools.h"
+#include "standin/node_types.h"
 #include "tests/fixture.h"
+#include "standin/model.h"
 
 namespace {
 

@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "frame/object_creator.h"
-#include "host/workbench.h"
+#include "solvane/workbench.h"
+#include "domain/editor_parts.h"
+#include "standin/workbench.h"
 #include "notify/CPwReCalcJsBillCostCmdNotify.h"
 #include "notify/CPwUpdateWastViewNotify.h"
 #include "notify/NotifyFrame.h"
 #include "tests/fixture.h"
+#include "standin/model.h"
 
 namespace {
 
@@ -115,9 +118,9 @@ public:
 
     // Runs, undoes and redoes one change of the item.
     void RunUndoRedo() {
-        ASSERT_TRUE(manager->Run(new CModifyCmd(item, ModifyDataValue(2, L"2", L"数量"))));
-        ASSERT_TRUE(manager->Undo());
-        ASSERT_TRUE(manager->Redo());
+        ASSERT_TRUE(manager->Execute(new CModifyCmd(item, ModifyDataValue(2, L"2", L"数量"))));
+        ASSERT_TRUE(manager->UndoLast());
+        ASSERT_TRUE(manager->RedoLast());
     }
 
     std::unique_ptr<host::HostCommandManager> manager;
@@ -140,10 +143,10 @@ std::vector<ViewEvent::Kind> Kinds(const host::WastPartView& v) {
 }  // namespace
 
 TEST_F(ViewNotifyTest, ForwardsEachEventToTheViewObserverAndRefreshesTheEditor) {
-    ASSERT_TRUE(manager->Run(new CModifyCmd(item, ModifyDataValue(2, L"2", L"数量"))));
+    ASSERT_TRUE(manager->Execute(new CModifyCmd(item, ModifyDataValue(2, L"2", L"数量"))));
     CommandBase* command = manager->GetLastCommand();
-    ASSERT_TRUE(manager->Undo());
-    ASSERT_TRUE(manager->Redo());
+    ASSERT_TRUE(manager->UndoLast());
+    ASSERT_TRUE(manager->RedoLast());
 
     using K = ViewEvent::Kind;
     EXPECT_EQ(Kinds(*view), (std::vector<K>{K::Execute, K::Undo, K::Redo}));
@@ -157,11 +160,11 @@ TEST_F(ViewNotifyTest, ForwardsEachEventToTheViewObserverAndRefreshesTheEditor) 
 }
 
 TEST_F(ViewNotifyTest, ObserverIsAskedAnewAtEveryEvent) {
-    ASSERT_TRUE(manager->Run(new CModifyCmd(item, ModifyDataValue(2, L"2", L"数量"))));
+    ASSERT_TRUE(manager->Execute(new CModifyCmd(item, ModifyDataValue(2, L"2", L"数量"))));
     view->DetachNotify();
-    ASSERT_TRUE(manager->Undo());
+    ASSERT_TRUE(manager->UndoLast());
     view->DetachNotify(false);
-    ASSERT_TRUE(manager->Redo());
+    ASSERT_TRUE(manager->RedoLast());
     using K = ViewEvent::Kind;
     EXPECT_EQ(Kinds(*view), (std::vector<K>{K::Execute, K::Redo}));
     // Without an observer the editor is still refreshed.
@@ -279,7 +282,7 @@ TEST_F(ViewNotifyTest, ObjectMadeByKeyIsSeparateFromTheInstance) {
     // Two observers serving the same view: each forwards on its own.
     made->SetTarget(view->AsTarget());
     manager->AttachNotify(made);
-    ASSERT_TRUE(manager->Run(new CModifyCmd(item, ModifyDataValue(2, L"2", L"数量"))));
+    ASSERT_TRUE(manager->Execute(new CModifyCmd(item, ModifyDataValue(2, L"2", L"数量"))));
     EXPECT_EQ(view->Events().size(), 2u);
     EXPECT_EQ(view->UpdateCount(), 2);
     manager->DetachNotify(made);

@@ -4,13 +4,18 @@
 #include <set>
 #include <string>
 
-#include "host/enums.h"
-#include "host/fields.h"
-#include "host/tree.h"
+#include "frond/enums.h"
+#include "standin/node_types.h"
+#include "frond/object.h"
+#include "frond/convert.h"
+#include "standin/field_reads.h"
+#include "frond/tree.h"
+#include "domain/tree_tools.h"
 #include "tests/fixture.h"
 #include "vxhost/estimate.h"
 #include "vxhost/generate.h"
 #include "vxhost/json_path.h"
+#include "standin/model.h"
 
 namespace {
 
@@ -53,7 +58,7 @@ TEST_F(VxhostLoadTest, BuildsTreesFieldsProxiesReferencesAndBatchModel) {
     EXPECT_EQ(p.id, L"P1");
     EXPECT_EQ(p.page.Get(L"工程阶段"), L"竣工结算");
     EXPECT_EQ(p.page.Get(L"地区插件"), L"Velmar版");  // starts as the area label
-    EXPECT_EQ(Model().pluginLabel, L"Velmar插件");
+    EXPECT_EQ(Model().PluginLabel(), L"Velmar插件");
     EXPECT_EQ(vxtest::Snapshot(p.itemRoot),
               "P1.items t1\n"
               "  I1 t2 专业类型=架空线路工程#0\n"
@@ -248,10 +253,10 @@ TEST_F(VxhostLoadTest, GeneratedEstimatesAreDeterministicAndLoad) {
     ASSERT_EQ(wastages.GetCount(), 2 * 3 * 2 * 3);
     for (IParallelNode* w : wastages) {
         double expected = frond::commkit::DataConvert::FloatRound2(
-            ZjFrondEx::data::FieldDouble(w, vxtest::Key(8)) *
-                ZjFrondEx::data::FieldDouble(w->GetParent(), vxtest::Key(6)),
+            host::FieldDouble(w, vxtest::Key(8)) *
+                host::FieldDouble(w->GetParent(), vxtest::Key(6)),
             3);
-        EXPECT_DOUBLE_EQ(ZjFrondEx::data::FieldDouble(w, vxtest::Key(6)), expected)
+        EXPECT_DOUBLE_EQ(host::FieldDouble(w, vxtest::Key(6)), expected)
             << vxtest::U8(host::NodeName(w));
     }
     HostNode* other = Node(L"O1");

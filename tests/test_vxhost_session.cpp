@@ -5,10 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "host/dialogs.h"
+#include "os/message_box.h"
+#include "solvane/display.h"
+#include "standin/dialog_service.h"
 #include "tests/fixture.h"
 #include "vxhost/estimate.h"
 #include "vxhost/session.h"
+#include "standin/model.h"
+#include "standin/utf8.h"
 
 namespace {
 
@@ -97,7 +101,7 @@ void ExpectChangesAgreeWithTree(const std::string& printed, int& checked) {
         host::HostNode* node = host::HostModel::Get().FindNode(FromUtf8(id));
         ASSERT_NE(node, nullptr) << line;
         ZjFrondEx::data::CObject* value = node->GetFieldValue(FromUtf8(key));
-        std::string actual = value ? ToUtf8(value->ToString().view()) : "(none)";
+        std::string actual = value ? ToUtf8(value->ToString().str()) : "(none)";
         if (actual.empty()) actual = "\"\"";
         EXPECT_EQ(actual, now) << line;
         ++checked;

@@ -11,8 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "host/enums.h"
+#include "frond/enums.h"
+#include "standin/node_types.h"
 #include "vxhost/json_path.h"
+#include "standin/keys.h"
+#include "standin/model.h"
+#include "standin/utf8.h"
 
 namespace vxhost {
 
@@ -765,12 +769,12 @@ private:
         host::HostModel& model = host::HostModel::Get();
         host::HostProject& project = model.AddProject(FromUtf8(r_.projectId));
         for (auto& [key, value] : r_.properties) project.page.Set(FromUtf8(key), FromUtf8(value));
-        if (r_.hasPlugin) model.pluginLabel = FromUtf8(r_.plugin);
+        if (r_.hasPlugin) model.SetPluginLabel(FromUtf8(r_.plugin));
         if (r_.hasArea) {
-            model.areaLabel = FromUtf8(r_.area);
+            model.SetAreaLabel(FromUtf8(r_.area));
             // The project's own edition property starts as the area label.
-            if (!model.areaLabel.empty() && !project.page.Values().count(L"地区插件"))
-                project.page.Set(L"地区插件", model.areaLabel);
+            if (!model.AreaLabel().empty() && !project.page.Values().count(L"地区插件"))
+                project.page.Set(L"地区插件", model.AreaLabel());
         }
         if (r_.hasBatch) {
             project.batchRoot = model.NewNode(eQuantityType::BatchRoot, project.id + L".batch");

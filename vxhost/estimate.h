@@ -24,7 +24,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/model.h"
+#include "standin/model.h"
+#include "standin/list_iteration.h"
 
 namespace vxhost {
 

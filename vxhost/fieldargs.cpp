@@ -1,6 +1,8 @@
 #include "vxhost/fieldargs.h"
 
 #include <utility>
+#include "standin/model.h"
+#include "standin/utf8.h"
 
 namespace vxhost {
 

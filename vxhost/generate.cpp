@@ -5,7 +5,10 @@
 #include <set>
 #include <stdexcept>
 
-#include "host/fields.h"
+#include "frond/object.h"
+#include "frond/convert.h"
+#include "standin/field_reads.h"
+#include "standin/utf8.h"
 
 namespace vxhost {
 
@@ -26,7 +29,7 @@ struct Rng {
 };
 
 std::string Number(double v) {
-    return ToUtf8(frond::commkit::DataConvert::Float2TextEx(v, -1, false).view());
+    return ToUtf8(frond::commkit::DataConvert::Float2TextEx(v, -1, false).str());
 }
 double Round(double v, int n) {
     return frond::commkit::DataConvert::FloatRound2(v, n);

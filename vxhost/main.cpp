@@ -9,11 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "host/framework.h"
-#include "host/model.h"
+#include "solvane/object.h"
+#include "solvane/logger.h"
+#include "solvane/bundle.h"
+#include "solvane/plugin.h"
+#include "frond/share_ptr.h"
+#include "standin/log_journal.h"
+#include "standin/service_registry.h"
+#include "standin/model.h"
+#include "standin/list_iteration.h"
 #include "vxhost/estimate.h"
 #include "vxhost/generate.h"
 #include "vxhost/session.h"
+#include "standin/utf8.h"
 
 namespace {
 

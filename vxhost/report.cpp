@@ -3,7 +3,11 @@
 #include <utility>
 #include <vector>
 
-#include "host/enums.h"
+#include "frond/enums.h"
+#include "standin/node_types.h"
+#include "standin/journal.h"
+#include "standin/model.h"
+#include "standin/utf8.h"
 
 namespace vxhost {
 
@@ -15,7 +19,7 @@ std::string U8(const std::wstring& text) {
     return ToUtf8(text);
 }
 std::string U8(const CStringW& text) {
-    return ToUtf8(text.view());
+    return ToUtf8(text.str());
 }
 
 std::string ValueText(const CObject& value) {

@@ -5,8 +5,12 @@
 #include <ostream>
 #include <string>
 
-#include "host/dialogs.h"
-#include "host/model.h"
+#include "os/message_box.h"
+#include "solvane/display.h"
+#include "standin/dialog_service.h"
+#include "standin/model.h"
+#include "standin/list_iteration.h"
+#include "standin/journal.h"
 
 namespace vxhost {
 

@@ -2,9 +2,14 @@
 
 #include <utility>
 
-#include "host/dialogs.h"
+#include "os/message_box.h"
+#include "solvane/display.h"
+#include "standin/dialog_service.h"
 #include "notify/CPwUpdateWastViewNotify.h"
 #include "vxhost/report.h"
+#include "standin/journal.h"
+#include "standin/model.h"
+#include "standin/utf8.h"
 
 namespace vxhost {
 
@@ -272,7 +277,7 @@ void Session::ReportStep(bool ok, const Mark& before, bool reload) {
 
 void Session::RunCommand(frond::commkit::CommandBase* command) {
     Mark mark = Here();
-    bool ok = manager_.Run(command);
+    bool ok = manager_.Execute(command);
     ReportStep(ok, mark, ok && manager_.LastReloadRequested());
 }
 
@@ -282,17 +287,17 @@ void Session::Undo() {
         return;
     }
     Mark mark = Here();
-    bool ok = manager_.Undo();
+    bool ok = manager_.UndoLast();
     ReportStep(ok, mark);
 }
 
 void Session::Redo() {
-    if (manager_.GetRedoCount() == 0) {
+    if (manager_.RedoCount() == 0) {
         out_ << "  nothing to redo\n";
         return;
     }
     Mark mark = Here();
-    bool ok = manager_.Redo();
+    bool ok = manager_.RedoLast();
     ReportStep(ok, mark);
 }
 

@@ -9,11 +9,32 @@
 #include <string>
 #include <vector>
 
-#include "host/command.h"
-#include "host/dialogs.h"
-#include "host/framework.h"
-#include "host/model.h"
-#include "host/workbench.h"
+#include "frond/exception.h"
+#include "frond/command_base.h"
+#include "frond/command_manager.h"
+#include "frond/command_notify.h"
+#include "frond/command_proxy.h"
+#include "frond/modify_record.h"
+#include "frond/revise_event.h"
+#include "frond/modify_cmd.h"
+#include "frond/delete_cmd.h"
+#include "frond/union_cmd.h"
+#include "standin/host_command_manager.h"
+#include "os/message_box.h"
+#include "solvane/display.h"
+#include "standin/dialog_service.h"
+#include "solvane/object.h"
+#include "solvane/logger.h"
+#include "solvane/bundle.h"
+#include "solvane/plugin.h"
+#include "frond/share_ptr.h"
+#include "standin/log_journal.h"
+#include "standin/service_registry.h"
+#include "standin/model.h"
+#include "standin/list_iteration.h"
+#include "solvane/workbench.h"
+#include "domain/editor_parts.h"
+#include "standin/workbench.h"
 
 namespace vxhost {
 

@@ -5,14 +5,33 @@
 #include "commands/CModifyWstCmd_HYPC.h"
 #include "commands/CModifyWstCmd_PW.h"
 #include "commands/IDeleteWstCmd.h"
-#include "host/dialogs.h"
-#include "host/enums.h"
-#include "host/hostcmds.h"
-#include "host/services.h"
-#include "host/toolkits.h"
+#include "os/message_box.h"
+#include "solvane/display.h"
+#include "standin/dialog_service.h"
+#include "frond/enums.h"
+#include "standin/node_types.h"
+#include "domain/delete_detail_cmd.h"
+#include "standin/host_commands.h"
+#include "services/names.h"
+#include "services/quantity_editor.h"
+#include "services/scheme_manager.h"
+#include "services/project_items.h"
+#include "services/precision.h"
+#include "services/pc_model.h"
+#include "services/project_property.h"
+#include "services/project_access.h"
+#include "services/command_service.h"
+#include "services/revise.h"
+#include "services/line_param.h"
+#include "standin/services.h"
+#include "domain/cost_toolkit.h"
+#include "domain/pw_toolkits.h"
+#include "domain/formula_toolkit.h"
 #include "vxhost/fieldargs.h"
 #include "vxhost/report.h"
 #include "vxhost/session.h"
+#include "standin/model.h"
+#include "standin/utf8.h"
 
 namespace vxhost {
 
@@ -61,7 +80,7 @@ void Modify(Session& s, const Step& step) {
 void Relation(Session& s, const Step& step) {
     host::HostNode* node = s.NodeArg(step, 0);
     CSimpleArray<ZjFrondEx::cmd::ModifyDataValue> records;
-    records.Add(FieldRecord(node, ToUtf8(ZjFrondEx::Enum::eQuantityFieldType2Text(131).view()),
+    records.Add(FieldRecord(node, ToUtf8(ZjFrondEx::Enum::eQuantityFieldType2Text(131).str()),
                             step.Arg(1)));
     RunModify(s, node, records);
 }

@@ -5,7 +5,14 @@
 #include <algorithm>
 #include <string>
 
-#include "host/framework.h"
+#include "solvane/object.h"
+#include "solvane/logger.h"
+#include "solvane/bundle.h"
+#include "solvane/plugin.h"
+#include "frond/share_ptr.h"
+#include "standin/log_journal.h"
+#include "standin/service_registry.h"
+#include "standin/journal.h"
 
 namespace {
 

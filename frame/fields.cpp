@@ -1,0 +1,50 @@
+#include "fields.h"
+
+#include <unordered_map>
+
+#include "frond/convert.h"
+#include "frond/enums.h"
+#include "frond/object.h"
+
+namespace vxpw {
+
+namespace {
+
+ZjFrondEx::data::CObject* Field(frond::parallel::IParallelNode* node, const CStringW& key) {
+    return node ? node->GetFieldValue(key) : nullptr;
+}
+
+}  // namespace
+
+CStringW FieldText(frond::parallel::IParallelNode* node, const CStringW& key) {
+    ZjFrondEx::data::CObject* value = Field(node, key);
+    return value ? value->ToString() : CStringW();
+}
+
+int FieldInt(frond::parallel::IParallelNode* node, const CStringW& key) {
+    ZjFrondEx::data::CObject* value = Field(node, key);
+    return value ? value->ToInt() : 0;
+}
+
+double FieldDouble(frond::parallel::IParallelNode* node, const CStringW& key) {
+    ZjFrondEx::data::CObject* value = Field(node, key);
+    return value ? value->ToDouble() : 0.0;
+}
+
+bool HasField(frond::parallel::IParallelNode* node, const CStringW& key) {
+    return Field(node, key) != nullptr;
+}
+
+const CStringW& FieldKey(int n) {
+    // Everything runs on the host's user-interface thread: the cache needs no lock.
+    static std::unordered_map<int, CStringW> keys;
+    auto it = keys.find(n);
+    if (it == keys.end()) it = keys.emplace(n, ZjFrondEx::Enum::eQuantityFieldType2Text(n)).first;
+    return it->second;
+}
+
+CStringW NumberText(double v) {
+    return frond::commkit::DataConvert::Float2TextEx(v, -1, false);
+}
+
+}  // namespace vxpw

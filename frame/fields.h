@@ -1,0 +1,23 @@
+// Field reads and texts of the library, written over the platform's node and conversion
+// operations.
+#pragma once
+
+#include "frond/node.h"
+#include "frond/text.h"
+
+namespace vxpw {
+
+// The field as text, integer or number; a missing node or field reads "", 0 or 0.0.
+CStringW FieldText(frond::parallel::IParallelNode* node, const CStringW& key);
+int FieldInt(frond::parallel::IParallelNode* node, const CStringW& key);
+double FieldDouble(frond::parallel::IParallelNode* node, const CStringW& key);
+// Whether the node has the field.
+bool HasField(frond::parallel::IParallelNode* node, const CStringW& key);
+
+// The key text of eQuantityFieldType n, made once per number (keys are read on every node an
+// update visits).
+const CStringW& FieldKey(int n);
+// A number as it is written into a text field.
+CStringW NumberText(double v);
+
+}  // namespace vxpw

@@ -1,0 +1,35 @@
+// The distribution-network toolkits: edition labels, project tests, hashes and formula texts.
+#pragma once
+
+#include "frond/text.h"
+#include "services/property.h"
+
+// Edition labels, project tests and formula-text tests.
+class HOST_API CVxPwModelToolkit {
+public:
+    // The plug-in label of the running edition.
+    static void GetPluginType(CStringW& out);
+    // The area label of the running edition.
+    static void GetAreaPluginType(CStringW& out);
+    // "批次工程模式" = "行业批次清单"; false for a missing page.
+    static bool IsHyPcBillPrj(model::property::IPropertyPageBase* page);
+    static bool IsHyPcBillPrj(const wchar_t* projectId);
+    // True when the text has a binary + or - outside brackets.
+    static bool FormalNeedBrackets(const CStringW& text);
+};
+
+// Text hashes and multi-formula texts.
+class HOST_API CVxPwCommToolkit {
+public:
+    // h = h*31 + code unit, mod 2^32.
+    static unsigned long Hash(const CStringW& text);
+    // "" when both are empty, else content + "=" + amount.
+    static CStringW UpdateMultiFormula(CStringW content, CStringW amount);
+};
+
+namespace common::tool {
+
+// The plug-in label of the running edition.
+HOST_API void GetPluginType(CStringW& out);
+
+}  // namespace common::tool

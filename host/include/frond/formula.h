@@ -1,0 +1,97 @@
+// The host's formula calculator.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frond/api.h"
+#include "frond/list.h"
+#include "frond/text.h"
+
+namespace frond::parallel {
+
+// Calculates an amount formula such as "1*(2.5)*父级量+3/4".
+//
+// Usage: AnalyseFormula, then SetVariableValue for each name from GetVariableList, then
+// CalculateAnalyse as often as the values change. Calls answer 1 on success and 0 on failure;
+// GetLastError says why the latest call failed.
+//
+// A formula holds decimal numbers ("3", "3.5", ".5", "1e-3"), the binary operators + - * / ^
+// (^ binds tightest and groups right to left), unary + and -, brackets ( ) or （ ） (either form
+// closes either), the full-width operators ＋ － ＊ ／ ＾ and whitespace, the ideographic space
+// included. A variable is a run of letters, digits and underscores that does not start with a
+// digit; every character from U+0080 up other than the full-width symbols above counts as a
+// letter, so Chinese names work. Positions in error texts count characters from 1.
+//
+// AnalyseFormula compiles the text into postfix operations with variable slots, reusing its
+// buffers, so CalculateAnalyse never allocates and re-analysing allocates only when a formula
+// outgrows every earlier one.
+class HOST_API CFormulaCalculator2 {
+public:
+    CFormulaCalculator2();
+
+    // Replaces the formula and forgets all variable values, also when the text is refused.
+    int AnalyseFormula(const wchar_t* formula);
+    // Appends the variables of the analysed formula, each once, in order of first appearance;
+    // answers their count.
+    int GetVariableList(CVxList<CStringW>& out);
+    // Keeps the value until the next AnalyseFormula; refuses names the formula does not use.
+    int SetVariableValue(const wchar_t* name, double value);
+    // Leaves result untouched on failure: no formula, a variable without value, division by
+    // zero, or a result that is not a finite number (e.g. "(-8)^0.5").
+    int CalculateAnalyse(double& result);
+    // "" after a successful AnalyseFormula or CalculateAnalyse.
+    CStringW GetLastError() const;
+
+private:
+    enum class OpKind : std::uint8_t {
+        kNumber,
+        kVariable,
+        kNegate,
+        kAdd,
+        kSubtract,
+        kMultiply,
+        kDivide,
+        kPower,
+        kOpen,  // only on the operator stack while parsing
+    };
+    struct Op {
+        double number;
+        std::uint32_t slot;
+        OpKind kind;
+    };
+    // An operator or open bracket waiting for its right operand or closing bracket.
+    struct Pending {
+        OpKind kind;
+        std::size_t pos;
+    };
+    // A variable: its name as a range of text_ and its value.
+    struct Variable {
+        std::size_t offset;
+        std::size_t length;
+        double value;
+        bool assigned;
+    };
+
+    void Clear();
+    int Fail(const std::wstring& detail);
+    void Emit(OpKind kind, double number = 0, std::uint32_t slot = 0);
+    void PushBinary(OpKind kind, std::size_t pos);
+    std::uint32_t SlotOf(std::size_t offset, std::size_t length);
+    CStringW NameAt(std::size_t slot) const;
+
+    std::wstring text_;
+    std::vector<Op> ops_;
+    std::vector<Pending> pending_;
+    std::vector<Variable> variables_;
+    std::vector<double> stack_;
+    std::size_t unassigned_ = 0;
+    int depth_ = 0;
+    int maxDepth_ = 0;
+    bool analysed_ = false;
+    CStringW lastError_;
+};
+
+}  // namespace frond::parallel

@@ -1,0 +1,154 @@
+#include "domain/quantity.h"
+#include "standin/quantity_seams.h"
+
+#include <string>
+#include <utility>
+
+#include "frond/enums.h"
+#include "standin/node_types.h"
+#include "frond/object.h"
+#include "frond/convert.h"
+#include "standin/field_reads.h"
+#include "frond/formula.h"
+#include "standin/formula_text.h"
+#include "standin/key_text.h"
+#include "standin/model.h"
+#include "standin/list_iteration.h"
+#include "domain/cost_toolkit.h"
+#include "domain/pw_toolkits.h"
+#include "domain/formula_toolkit.h"
+#include "frond/tree.h"
+#include "domain/tree_tools.h"
+
+using frond::commkit::DataConvert;
+using frond::parallel::IParallelNode;
+using host::FieldDouble;
+using host::FieldText;
+
+namespace {
+
+const CStringW& Key(int n) {
+    return host::FieldKey(n);
+}
+CStringW Text(double v) {
+    return host::NumberText(v);
+}
+
+constexpr const wchar_t* kParentAmountVariable = L"父级量";
+
+FormulaRelate& LastRelate() {
+    static FormulaRelate relate;
+    return relate;
+}
+
+host::SubProjectAmountSource& AmountSource() {
+    static host::SubProjectAmountSource source;
+    return source;
+}
+
+CStringW RootFormula(const FormulaRelate& relate) {
+    if (relate.content.IsEmpty()) return CStringW();
+    return relate.relation == 1 ? CStringW(L"含量*父级量") : CStringW(L"含量");
+}
+
+// The amount that "父级量" stands for in the item's formula.
+double ParentAmountOf(IParallelNode* item) {
+    IParallelNode* proxy = common::tool::GetProxy(item->GetProjectId(), item);
+    IParallelNode* parent = proxy ? proxy->GetParent() : item->GetParent();
+    if (parent) {
+        int type = parent->GetType();
+        if (type == eQuantityType::Root || type == eQuantityType::ProjectItem) return 1;
+    }
+    double amount = FieldDouble(parent, Key(6));
+    pw::quantity::GetParentNodeAmount(item->GetProjectId(), item, amount);
+    return amount;
+}
+
+}  // namespace
+
+namespace common::tool {
+
+CStringW UpdateRootNodeFormula(IParallelNode* node, FormulaRelate& relate) {
+    LastRelate() = relate;
+    host::HostModel::Get().Record(
+        L"UpdateRootNodeFormula",
+        {relate.unit.str(), std::to_wstring(relate.relation), relate.content.str()}, {node});
+    return RootFormula(relate);
+}
+
+CStringW UpdateRootNodeFormula(IParallelNode* node, bool bDivideByUnit) {
+    host::HostModel::Get().Record(L"UpdateRootNodeFormula(flag)",
+                                  {bDivideByUnit ? L"true" : L"false"}, {node});
+    if (!node) return CStringW();
+    CStringW unit = FieldText(node, Key(5));
+    if (node->GetType() == eQuantityType::Bill) {
+        CStringW formula = L"含量";
+        double f = _wtof(unit);
+        if (bDivideByUnit && f > 1) formula += L"/" + Text(f);
+        return formula;
+    }
+    FormulaRelate relate{unit, _wtoi(FieldText(node, Key(131))), FieldText(node, Key(8))};
+    return RootFormula(relate);
+}
+
+CStringW CalcWastageAmount(const CStringW& formula, const CStringW& content, IParallelNode* item,
+                           double& amount) {
+    return pw::quantity::CalcWastageAmount(formula, content, item, amount);
+}
+
+CStringW CalcWastageAmount(IParallelNode* node, const CStringW& content, double& amount) {
+    CStringW formula = FieldText(node, Key(7));
+    if (formula.IsEmpty()) formula = UpdateRootNodeFormula(node, true);
+    return pw::quantity::CalcWastageAmount(formula, content, node, amount);
+}
+
+}  // namespace common::tool
+
+namespace pw::quantity {
+
+CStringW CalcWastageAmount(const CStringW& formula, const CStringW& content, IParallelNode* item,
+                           double& amount) {
+    if (formula.IsEmpty()) return L"计算式为空";
+    CStringW text = formula;
+    text.Replace(Key(8), L"(" + (content.IsEmpty() ? CStringW(L"0") : content) + L")");
+    frond::parallel::CFormulaCalculator2 calc;
+    if (!calc.AnalyseFormula(text)) return calc.GetLastError();
+    CVxList<CStringW> variables;
+    calc.GetVariableList(variables);
+    for (const CStringW& name : variables) {
+        if (name != kParentAmountVariable) return L"变量“" + name + L"”无法识别";
+        calc.SetVariableValue(name, item ? ParentAmountOf(item) : 0.0);
+    }
+    double result = 0;
+    if (!calc.CalculateAnalyse(result)) return calc.GetLastError();
+    amount = result;
+    return CStringW();
+}
+
+void GetParentNodeAmount(const wchar_t* projectId, IParallelNode* node, double& amount) {
+    const double before = amount;
+    // The batch model's seam: it answers only for sub-project ids and bills it keeps values of.
+    if (const host::SubProjectAmountSource& source = AmountSource()) {
+        if (IParallelNode* bill = CToolKit::GetParentBillNode(node)) {
+            double value = 0;
+            if (source(projectId ? projectId : L"", bill, value)) amount = value;
+        }
+    }
+    host::HostModel::Get().Record(
+        L"GetParentNodeAmount",
+        {projectId ? projectId : L"", Text(before).str(), Text(amount).str()}, {node});
+}
+
+}  // namespace pw::quantity
+
+namespace host {
+
+const FormulaRelate& LastFormulaRelate() {
+    return LastRelate();
+}
+
+void SetSubProjectAmountSource(SubProjectAmountSource source) {
+    AmountSource() = std::move(source);
+}
+
+}  // namespace host

@@ -1,0 +1,548 @@
+#include "frond/formula.h"
+#include "standin/formula_text.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cwchar>
+#include <string_view>
+
+namespace {
+
+enum class CharClass {
+    kSpace,
+    kDigit,
+    kDot,
+    kLetter,
+    kOpen,
+    kClose,
+    kAdd,
+    kSubtract,
+    kMultiply,
+    kDivide,
+    kPower,
+    kOther,
+};
+
+// Classes of the ASCII characters, looked up for speed; the parser meets little else.
+constexpr auto kAsciiClasses = [] {
+    std::array<CharClass, 0x80> t{};
+    t.fill(CharClass::kOther);
+    for (char c : {' ', '\t', '\n', '\r', '\v', '\f'})
+        t[static_cast<size_t>(c)] = CharClass::kSpace;
+    for (char c = '0'; c <= '9'; ++c) t[static_cast<size_t>(c)] = CharClass::kDigit;
+    for (char c = 'a'; c <= 'z'; ++c) t[static_cast<size_t>(c)] = CharClass::kLetter;
+    for (char c = 'A'; c <= 'Z'; ++c) t[static_cast<size_t>(c)] = CharClass::kLetter;
+    t['_'] = CharClass::kLetter;
+    t['.'] = CharClass::kDot;
+    t['('] = CharClass::kOpen;
+    t[')'] = CharClass::kClose;
+    t['+'] = CharClass::kAdd;
+    t['-'] = CharClass::kSubtract;
+    t['*'] = CharClass::kMultiply;
+    t['/'] = CharClass::kDivide;
+    t['^'] = CharClass::kPower;
+    return t;
+}();
+
+CharClass Classify(wchar_t c) {
+    const auto code = static_cast<std::uint32_t>(c);
+    if (code < 0x80) return kAsciiClasses[code];
+    switch (code) {
+        case 0x00A0:  // no-break space
+        case 0x3000:  // ideographic space
+            return CharClass::kSpace;
+        case 0xFF08:
+            return CharClass::kOpen;
+        case 0xFF09:
+            return CharClass::kClose;
+        case 0xFF0B:
+            return CharClass::kAdd;
+        case 0xFF0D:
+            return CharClass::kSubtract;
+        case 0xFF0A:
+            return CharClass::kMultiply;
+        case 0xFF0F:
+            return CharClass::kDivide;
+        case 0xFF3E:
+            return CharClass::kPower;
+        default:
+            // Letters of every script; a negative wchar_t is no character at all.
+            return code > 0x7FFFFFFF ? CharClass::kOther : CharClass::kLetter;
+    }
+}
+
+bool IsDigit(wchar_t c) {
+    return c >= L'0' && c <= L'9';
+}
+
+// End of the number starting at i (digits with an optional fraction and exponent), or i when
+// no number starts there. An "e" not followed by exponent digits is left to the next token.
+size_t ScanNumber(const wchar_t* s, size_t n, size_t i) {
+    size_t j = i;
+    bool digits = false;
+    while (j < n && IsDigit(s[j])) ++j, digits = true;
+    if (j < n && s[j] == L'.') {
+        ++j;
+        while (j < n && IsDigit(s[j])) ++j, digits = true;
+    }
+    if (!digits) return i;
+    if (j < n && (s[j] == L'e' || s[j] == L'E')) {
+        size_t k = j + 1;
+        if (k < n && (s[k] == L'+' || s[k] == L'-')) ++k;
+        if (k < n && IsDigit(s[k])) {
+            while (k < n && IsDigit(s[k])) ++k;
+            j = k;
+        }
+    }
+    return j;
+}
+
+// End of the name starting with the letter at i.
+size_t ScanIdentifier(const wchar_t* s, size_t n, size_t i) {
+    size_t j = i + 1;
+    while (j < n) {
+        CharClass c = Classify(s[j]);
+        if (c != CharClass::kLetter && c != CharClass::kDigit) break;
+        ++j;
+    }
+    return j;
+}
+
+// Converts a scanned number; false when it does not fit a double.
+bool ParseNumber(const wchar_t* s, size_t len, double& out) {
+    char small[64];
+    std::string large;
+    char* p = small;
+    if (len > sizeof small) {
+        large.resize(len);
+        p = large.data();
+    }
+    for (size_t k = 0; k < len; ++k) p[k] = static_cast<char>(s[k]);  // scanned text is ASCII
+    auto [end, ec] = std::from_chars(p, p + len, out);
+    return ec == std::errc() && end == p + len;
+}
+
+std::wstring Position(size_t i) {
+    return L"位置" + std::to_wstring(i + 1);
+}
+
+// The character as shown in messages; control characters by code.
+std::wstring Shown(wchar_t c) {
+    if (c < 0x20 || c == 0x7F) {
+        wchar_t buf[16];
+        std::swprintf(buf, 16, L"U+%04X", static_cast<unsigned>(c));
+        return buf;
+    }
+    return std::wstring(1, c);
+}
+
+std::wstring Quoted(std::wstring_view text) {
+    return L"“" + std::wstring(text) + L"”";
+}
+
+}  // namespace
+
+namespace frond::parallel {
+
+CFormulaCalculator2::CFormulaCalculator2() = default;
+
+void CFormulaCalculator2::Clear() {
+    ops_.clear();
+    pending_.clear();
+    variables_.clear();
+    unassigned_ = 0;
+    depth_ = 0;
+    maxDepth_ = 0;
+    analysed_ = false;
+}
+
+int CFormulaCalculator2::Fail(const std::wstring& detail) {
+    Clear();
+    lastError_ = CStringW(L"计算式格式错误：" + detail);
+    return 0;
+}
+
+void CFormulaCalculator2::Emit(OpKind kind, double number, std::uint32_t slot) {
+    ops_.push_back(Op{number, slot, kind});
+    if (kind == OpKind::kNumber || kind == OpKind::kVariable) {
+        if (++depth_ > maxDepth_) maxDepth_ = depth_;
+    } else if (kind != OpKind::kNegate) {
+        --depth_;
+    }
+}
+
+// Shunting step: before a binary operator goes onto the stack, the waiting operators that bind
+// at least as tightly (strictly tighter for the right-grouping ^) are output.
+void CFormulaCalculator2::PushBinary(OpKind kind, std::size_t pos) {
+    auto precedence = [](OpKind k) {
+        switch (k) {
+            case OpKind::kAdd:
+            case OpKind::kSubtract:
+                return 1;
+            case OpKind::kMultiply:
+            case OpKind::kDivide:
+                return 2;
+            case OpKind::kNegate:
+                return 3;
+            case OpKind::kPower:
+                return 4;
+            default:
+                return 0;  // open bracket: never output here
+        }
+    };
+    const int mine = precedence(kind);
+    const bool rightGrouping = kind == OpKind::kPower;
+    while (!pending_.empty()) {
+        const int top = precedence(pending_.back().kind);
+        if (top == 0 || top < mine || (top == mine && rightGrouping)) break;
+        Emit(pending_.back().kind);
+        pending_.pop_back();
+    }
+    pending_.push_back(Pending{kind, pos});
+}
+
+std::uint32_t CFormulaCalculator2::SlotOf(std::size_t offset, std::size_t length) {
+    const wchar_t* name = text_.data() + offset;
+    for (std::size_t k = 0; k < variables_.size(); ++k)
+        if (variables_[k].length == length &&
+            std::wmemcmp(text_.data() + variables_[k].offset, name, length) == 0)
+            return static_cast<std::uint32_t>(k);
+    variables_.push_back(Variable{offset, length, 0, false});
+    return static_cast<std::uint32_t>(variables_.size() - 1);
+}
+
+CStringW CFormulaCalculator2::NameAt(std::size_t slot) const {
+    return CStringW(
+        std::wstring_view(text_).substr(variables_[slot].offset, variables_[slot].length));
+}
+
+int CFormulaCalculator2::AnalyseFormula(const wchar_t* formula) {
+    Clear();
+    const std::size_t n = formula ? std::wcslen(formula) : 0;
+    text_.assign(formula ? formula : L"", n);
+    const wchar_t* s = text_.data();
+
+    bool blank = true;
+    bool expectOperand = true;
+    // The latest operator or open bracket, named when its operand is missing.
+    std::size_t lastPos = 0;
+    wchar_t lastChar = 0;
+    auto missingOperandAfterLast = [&] {
+        return Fail(Position(lastPos) + L"的" + Quoted(Shown(lastChar)) + L"之后缺少运算数");
+    };
+
+    std::size_t i = 0;
+    while (i < n) {
+        const wchar_t c = s[i];
+        const CharClass cls = Classify(c);
+        if (cls == CharClass::kSpace) {
+            ++i;
+            continue;
+        }
+        blank = false;
+        if (expectOperand) {
+            switch (cls) {
+                case CharClass::kDigit:
+                case CharClass::kDot: {
+                    const std::size_t end = ScanNumber(s, n, i);
+                    if (end == i) break;  // a lone "."
+                    double value;
+                    if (!ParseNumber(s + i, end - i, value))
+                        return Fail(Position(i) + L"的数值" +
+                                    Quoted(std::wstring_view(s + i, end - i)) + L"超出范围");
+                    Emit(OpKind::kNumber, value);
+                    i = end;
+                    expectOperand = false;
+                    continue;
+                }
+                case CharClass::kLetter: {
+                    const std::size_t end = ScanIdentifier(s, n, i);
+                    Emit(OpKind::kVariable, 0, SlotOf(i, end - i));
+                    i = end;
+                    expectOperand = false;
+                    continue;
+                }
+                case CharClass::kOpen:
+                case CharClass::kAdd:
+                case CharClass::kSubtract:
+                    // A unary + changes nothing and is not kept.
+                    if (cls == CharClass::kOpen) pending_.push_back(Pending{OpKind::kOpen, i});
+                    if (cls == CharClass::kSubtract)
+                        pending_.push_back(Pending{OpKind::kNegate, i});
+                    lastPos = i;
+                    lastChar = c;
+                    ++i;
+                    continue;
+                case CharClass::kClose:
+                    if (lastChar == 0) return Fail(Position(i) + L"有多余的右括号");
+                    return missingOperandAfterLast();
+                case CharClass::kMultiply:
+                case CharClass::kDivide:
+                case CharClass::kPower:
+                    if (lastChar == 0)
+                        return Fail(Position(i) + L"的" + Quoted(Shown(c)) + L"之前缺少运算数");
+                    return missingOperandAfterLast();
+                default:
+                    break;
+            }
+        } else {
+            OpKind binary = OpKind::kOpen;
+            switch (cls) {
+                case CharClass::kAdd:
+                    binary = OpKind::kAdd;
+                    break;
+                case CharClass::kSubtract:
+                    binary = OpKind::kSubtract;
+                    break;
+                case CharClass::kMultiply:
+                    binary = OpKind::kMultiply;
+                    break;
+                case CharClass::kDivide:
+                    binary = OpKind::kDivide;
+                    break;
+                case CharClass::kPower:
+                    binary = OpKind::kPower;
+                    break;
+                case CharClass::kClose: {
+                    while (!pending_.empty() && pending_.back().kind != OpKind::kOpen) {
+                        Emit(pending_.back().kind);
+                        pending_.pop_back();
+                    }
+                    if (pending_.empty()) return Fail(Position(i) + L"有多余的右括号");
+                    pending_.pop_back();
+                    ++i;
+                    continue;
+                }
+                case CharClass::kDigit:
+                case CharClass::kDot:
+                case CharClass::kLetter:
+                case CharClass::kOpen: {
+                    std::size_t end = i + 1;
+                    if (cls == CharClass::kLetter) end = ScanIdentifier(s, n, i);
+                    if (cls == CharClass::kDigit || cls == CharClass::kDot)
+                        end = ScanNumber(s, n, i);
+                    if (end == i) break;  // a lone "."
+                    return Fail(Position(i) + L"的" + Quoted(std::wstring_view(s + i, end - i)) +
+                                L"之前缺少运算符");
+                }
+                default:
+                    break;
+            }
+            if (binary != OpKind::kOpen) {
+                PushBinary(binary, i);
+                lastPos = i;
+                lastChar = c;
+                expectOperand = true;
+                ++i;
+                continue;
+            }
+        }
+        return Fail(Position(i) + L"有意外的字符" + Quoted(Shown(c)));
+    }
+
+    if (blank) {
+        Clear();
+        lastError_ = L"计算式为空";
+        return 0;
+    }
+    if (expectOperand) return missingOperandAfterLast();
+    while (!pending_.empty()) {
+        if (pending_.back().kind == OpKind::kOpen)
+            return Fail(Position(pending_.back().pos) + L"的左括号缺少右括号");
+        Emit(pending_.back().kind);
+        pending_.pop_back();
+    }
+    stack_.resize(static_cast<std::size_t>(maxDepth_));
+    unassigned_ = variables_.size();
+    analysed_ = true;
+    lastError_.Empty();
+    return 1;
+}
+
+int CFormulaCalculator2::GetVariableList(CVxList<CStringW>& out) {
+    for (std::size_t k = 0; k < variables_.size(); ++k) out.Add(NameAt(k));
+    return static_cast<int>(variables_.size());
+}
+
+int CFormulaCalculator2::SetVariableValue(const wchar_t* name, double value) {
+    const std::size_t length = name ? std::wcslen(name) : 0;
+    for (Variable& v : variables_) {
+        if (v.length != length || std::wmemcmp(text_.data() + v.offset, name, length) != 0)
+            continue;
+        v.value = value;
+        if (!v.assigned) {
+            v.assigned = true;
+            --unassigned_;
+        }
+        return 1;
+    }
+    lastError_ = L"计算式中没有变量" + CStringW(Quoted(name ? name : L""));
+    return 0;
+}
+
+int CFormulaCalculator2::CalculateAnalyse(double& result) {
+    if (!analysed_) {
+        lastError_ = L"计算式为空";
+        return 0;
+    }
+    if (unassigned_ != 0) {
+        std::size_t k = 0;
+        while (variables_[k].assigned) ++k;
+        lastError_ = L"变量“" + NameAt(k) + L"”未赋值";
+        return 0;
+    }
+    // The analysis proved the operations well formed and sized the stack for them.
+    double* top = stack_.data() - 1;
+    for (const Op& op : ops_) {
+        switch (op.kind) {
+            case OpKind::kNumber:
+                *++top = op.number;
+                break;
+            case OpKind::kVariable:
+                *++top = variables_[op.slot].value;
+                break;
+            case OpKind::kNegate:
+                *top = -*top;
+                break;
+            case OpKind::kAdd:
+                top[-1] += top[0];
+                --top;
+                break;
+            case OpKind::kSubtract:
+                top[-1] -= top[0];
+                --top;
+                break;
+            case OpKind::kMultiply:
+                top[-1] *= top[0];
+                --top;
+                break;
+            case OpKind::kDivide:
+                if (top[0] == 0) {
+                    lastError_ = L"除数为零";
+                    return 0;
+                }
+                top[-1] /= top[0];
+                --top;
+                break;
+            case OpKind::kPower:
+                top[-1] = std::pow(top[-1], top[0]);
+                --top;
+                break;
+            case OpKind::kOpen:
+                break;
+        }
+    }
+    if (!std::isfinite(stack_[0])) {
+        lastError_ = L"计算结果无效";
+        return 0;
+    }
+    result = stack_[0];
+    lastError_.Empty();
+    return 1;
+}
+
+CStringW CFormulaCalculator2::GetLastError() const {
+    return lastError_;
+}
+
+}  // namespace frond::parallel
+
+namespace host::formula {
+
+namespace {
+
+// Trimmed view of the text.
+std::wstring_view Core(const CStringW& text) {
+    std::wstring_view v = text.str();
+    while (!v.empty() && Classify(v.front()) == CharClass::kSpace) v.remove_prefix(1);
+    while (!v.empty() && Classify(v.back()) == CharClass::kSpace) v.remove_suffix(1);
+    return v;
+}
+
+bool IsSignedNumber(std::wstring_view v) {
+    size_t i = 0;
+    if (!v.empty()) {
+        CharClass c = Classify(v[0]);
+        if (c == CharClass::kAdd || c == CharClass::kSubtract) i = 1;
+    }
+    return i < v.size() && ScanNumber(v.data(), v.size(), i) == v.size();
+}
+
+bool IsIdentifier(std::wstring_view v) {
+    return !v.empty() && Classify(v[0]) == CharClass::kLetter &&
+           ScanIdentifier(v.data(), v.size(), 0) == v.size();
+}
+
+// True when the first bracket closes at the last character.
+bool IsWhollyBracketed(std::wstring_view v) {
+    if (v.empty() || Classify(v[0]) != CharClass::kOpen) return false;
+    int depth = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+        CharClass c = Classify(v[i]);
+        if (c == CharClass::kOpen) ++depth;
+        if (c == CharClass::kClose && --depth == 0) return i + 1 == v.size();
+    }
+    return false;
+}
+
+}  // namespace
+
+bool NeedsBrackets(const CStringW& text) {
+    const std::wstring_view v = text.str();
+    const wchar_t* s = v.data();
+    const size_t n = v.size();
+    // Whether the previous token ends an operand, which makes a following sign binary.
+    bool afterOperand = false;
+    int depth = 0;
+    size_t i = 0;
+    while (i < n) {
+        const CharClass c = Classify(s[i]);
+        size_t end = i + 1;
+        switch (c) {
+            case CharClass::kSpace:
+                break;
+            case CharClass::kDigit:
+            case CharClass::kDot:
+                end = std::max(ScanNumber(s, n, i), i + 1);
+                afterOperand = true;
+                break;
+            case CharClass::kLetter:
+                end = ScanIdentifier(s, n, i);
+                afterOperand = true;
+                break;
+            case CharClass::kOpen:
+                ++depth;
+                afterOperand = false;
+                break;
+            case CharClass::kClose:
+                --depth;
+                afterOperand = true;
+                break;
+            case CharClass::kAdd:
+            case CharClass::kSubtract:
+                if (afterOperand && depth <= 0) return true;
+                afterOperand = false;
+                break;
+            case CharClass::kMultiply:
+            case CharClass::kDivide:
+            case CharClass::kPower:
+                afterOperand = false;
+                break;
+            case CharClass::kOther:
+                afterOperand = true;  // unknown text: rather bracket too often than too rarely
+                break;
+        }
+        i = end;
+    }
+    return false;
+}
+
+CStringW AddParenthesis(const CStringW& text) {
+    const std::wstring_view v = Core(text);
+    if (v.empty() || IsSignedNumber(v) || IsIdentifier(v) || IsWhollyBracketed(v)) return text;
+    return L"(" + text + L")";
+}
+
+}  // namespace host::formula

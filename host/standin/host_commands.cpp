@@ -1,0 +1,230 @@
+#include "domain/delete_detail_cmd.h"
+#include "frond/delete_cmd.h"
+#include "standin/host_commands.h"
+
+#include <algorithm>
+
+#include "standin/model.h"
+#include "standin/list_iteration.h"
+#include "standin/field_reads.h"
+#include "standin/node_types.h"
+
+using frond::parallel::IParallelNode;
+
+namespace host {
+
+namespace {
+
+// Appends the node under the parent, or puts a node that the parent held back in place.
+void Append(IParallelNode* parent, IParallelNode* node) {
+    if (parent && node) parent->InsertChild(parent->GetChildCount(), node);
+}
+
+// Takes the node out of its parent's list; answers the index it had, or -1.
+int TakeOut(IParallelNode* node) {
+    IParallelNode* parent = node ? node->GetParent() : nullptr;
+    if (!parent) return -1;
+    for (int i = 0; i < parent->GetChildCount(); ++i) {
+        if (parent->GetChild(i) == node) {
+            parent->RemoveChild(i);
+            return i;
+        }
+    }
+    return -1;
+}
+
+HostNode* MakeNode(int type, const NewFields& fields) {
+    HostNode* node = HostModel::Get().NewNode(type);
+    for (const auto& [key, value] : fields) node->SetFieldValue(key, value);
+    return node;
+}
+
+bool Attached(IParallelNode* node) {
+    auto* h = dynamic_cast<HostNode*>(node);
+    return h && h->IsAttached();
+}
+
+}  // namespace
+
+// ---- add commands ----
+
+CAddSelfDefineWastageCmd::CAddSelfDefineWastageCmd(IParallelNode* parent, int type,
+                                                   NewFields fields)
+    : ReviseEventBase(1, this), m_pParent(parent), m_nType(type), m_fields(std::move(fields)) {
+    m_strCommandId = L"solvane.cmd.addselfdefinewastagecmd";
+    m_strTitle = L"新增";
+}
+
+void CAddSelfDefineWastageCmd::ExecuteCommand() {
+    if (!m_pParent) return;
+    if (!m_pNode) m_pNode = MakeNode(m_nType, m_fields);
+    Append(m_pParent, m_pNode);
+    SetEventNode(m_pNode);
+    SetDealNodes({m_pNode});
+}
+
+void CAddSelfDefineWastageCmd::ExecuteUndo() {
+    TakeOut(m_pNode);
+}
+
+CAddWastCmdProxy::CAddWastCmdProxy(IParallelNode* parent, int type, NewFields fields, bool viaProxy,
+                                   IParallelNode* realParent)
+    : ReviseEventBase(1, this),
+      m_pParent(parent),
+      m_nType(type),
+      m_fields(std::move(fields)),
+      m_bViaProxy(viaProxy && realParent),
+      m_pRealParent(realParent) {
+    m_strCommandId = L"solvane.cmd.addwastcmdproxy";
+    m_strTitle = L"新增";
+}
+
+void CAddWastCmdProxy::ExecuteCommand() {
+    if (!m_pParent) return;
+    if (!m_pItem) {
+        m_pItem = MakeNode(m_nType, m_fields);
+        if (m_bViaProxy) m_pProxy = HostModel::Get().NewProxy(eQuantityType::WastageProxy, m_pItem);
+    }
+    m_pDealt = std::make_unique<CVxList<IParallelNode*>>();
+    if (m_bViaProxy) {
+        Append(m_pRealParent, m_pItem);
+        Append(m_pParent, m_pProxy);
+        m_pDealt->Add(m_pProxy);
+    } else {
+        Append(m_pParent, m_pItem);
+    }
+    m_pDealt->Add(m_pItem);
+    SetEventNode(GetFocusNode());
+}
+
+void CAddWastCmdProxy::ExecuteUndo() {
+    TakeOut(m_pProxy);
+    TakeOut(m_pItem);
+}
+
+// ---- delete and clear commands ----
+
+CDeleteWstCmdProxy::CDeleteWstCmdProxy(IParallelNode* item, DeleteWstCmdMaker maker)
+    : CDeleteWstCmdProxy(
+          std::vector<IParallelNode*>{item},
+          maker ? DeleteWstsCmdMaker([maker](const std::vector<IParallelNode*>& items) {
+              return maker(items.front());
+          })
+                : DeleteWstsCmdMaker()) {}
+
+CDeleteWstCmdProxy::CDeleteWstCmdProxy(std::vector<IParallelNode*> items, DeleteWstsCmdMaker maker)
+    : CommandBaseProxyEx(3), m_items(std::move(items)), m_maker(std::move(maker)) {
+    m_strCommandId = L"qty.cmd.deletewstcmdproxy";
+    m_strTitle = L"删除";
+    SetEventNode(m_items.empty() ? nullptr : m_items.front());
+}
+
+void CDeleteWstCmdProxy::ExecuteCommand() {
+    // What is in the tree now, so that afterwards the dealt list names what the run removed.
+    std::vector<IParallelNode*> watched;
+    auto watch = [&watched](IParallelNode* node) {
+        if (Attached(node) && std::find(watched.begin(), watched.end(), node) == watched.end())
+            watched.push_back(node);
+    };
+    for (IParallelNode* item : m_items) {
+        watch(item);
+        for (HostNode* proxy : HostModel::Get().ProxiesOf(item)) watch(proxy);
+    }
+    if (m_maker && !m_items.empty())
+        if (frond::commkit::CommandBase* command = m_maker(m_items)) RunNested(command);
+    m_pDealt = std::make_unique<CVxList<IParallelNode*>>();
+    for (IParallelNode* node : watched)
+        if (!Attached(node)) m_pDealt->Add(node);
+}
+
+bool CDeleteWstCmdProxy::DataReLoad() {
+    frond::commkit::CommandBase* command = m_subManager.GetAt(0);
+    return command && command->DataReLoad();
+}
+
+IParallelNode* CDeleteWstCmdProxy::GetFocusNode() {
+    frond::commkit::CommandBase* command = m_subManager.GetAt(0);
+    return command ? command->GetFocusNode() : nullptr;
+}
+
+CCompositeDeleteCmd::CCompositeDeleteCmd(const CVxList<IParallelNode*>& nodes)
+    : ReviseEventBase(3, this), m_nodes(nodes) {
+    m_strCommandId = L"qty.cmd.compositedeletecmd";
+    m_strTitle = L"删除";
+    if (m_nodes.GetCount() > 0) SetEventNode(m_nodes[0]);
+}
+
+void CCompositeDeleteCmd::ExecuteCommand() {
+    m_deletes.Clear();
+    for (IParallelNode* node : m_nodes)
+        if (node) m_deletes.Execute(new ZjFrondEx::cmd::CDeleteCmd(node), true, false);
+    m_bRun = true;
+}
+
+void CCompositeDeleteCmd::ExecuteUndo() {
+    while (m_deletes.GetCount() > 0) m_deletes.UndoLast(false);
+}
+
+IParallelNode* CCompositeDeleteCmd::GetFocusNode() {
+    IParallelNode* first = m_nodes.GetCount() > 0 ? m_nodes[0] : nullptr;
+    return first ? first->GetParent() : nullptr;
+}
+
+CClearCmd::CClearCmd(IParallelNode* node, ClearKind kind)
+    : CommandBaseProxyEx(3), m_pNode(node), m_kind(kind) {
+    switch (kind) {
+        case ClearKind::Quantity:
+            m_strCommandId = L"qty.cmd.clearquantity";
+            break;
+        case ClearKind::Ration:
+            m_strCommandId = L"qty.cmd.clearration";
+            break;
+        case ClearKind::Material:
+            m_strCommandId = L"qty.cmd.clearmaterial";
+            break;
+        case ClearKind::Equipment:
+            m_strCommandId = L"qty.cmd.clearequipment";
+            break;
+    }
+    m_strTitle = L"删除";
+    SetEventNode(node);
+}
+
+bool CClearCmd::Matches(IParallelNode* node) const {
+    int t = node->GetType();
+    CStringW kind = host::FieldText(node, L"类别");
+    switch (m_kind) {
+        case ClearKind::Quantity:
+            return (t >= eQuantityType::Ration && t <= eQuantityType::OtherCost) ||
+                   t == eQuantityType::Equipment;
+        case ClearKind::Ration:
+            return t == eQuantityType::Ration;
+        case ClearKind::Material:
+            return t == eQuantityType::Material || t == eQuantityType::MainMaterial ||
+                   (t == eQuantityType::Wastage && kind == L"材料");
+        case ClearKind::Equipment:
+            return t == eQuantityType::Equipment ||
+                   (t == eQuantityType::Wastage && kind == L"设备");
+    }
+    return false;
+}
+
+void CClearCmd::ExecuteCommand() {
+    if (!m_pNode) return;
+    std::vector<IParallelNode*> matches;
+    std::vector<IParallelNode*> stack;
+    for (int i = m_pNode->GetChildCount() - 1; i >= 0; --i) stack.push_back(m_pNode->GetChild(i));
+    while (!stack.empty()) {
+        IParallelNode* n = stack.back();
+        stack.pop_back();
+        if (!n) continue;
+        if (Matches(n)) {
+            matches.push_back(n);
+            continue;
+        }
+        for (int i = n->GetChildCount() - 1; i >= 0; --i) stack.push_back(n->GetChild(i));
+    }
+    for (IParallelNode* n : matches) RunNested(new ZjFrondEx::cmd::CDeleteCmd(n));
+}
+
+}  // namespace host

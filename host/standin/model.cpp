@@ -1,0 +1,555 @@
+#include "standin/model.h"
+#include "standin/list_iteration.h"
+
+#include <algorithm>
+#include "standin/field_reads.h"
+#include "standin/journal.h"
+#include "standin/keys.h"
+#include "standin/node_types.h"
+
+using frond::parallel::IParallelNode;
+using ZjFrondEx::data::CObject;
+
+namespace host {
+
+namespace {
+
+struct KeyTable {
+    std::unordered_map<std::wstring, int> ids;
+    std::vector<std::wstring> texts;
+};
+
+KeyTable& Keys() {
+    static KeyTable table;
+    return table;
+}
+
+std::unique_ptr<HostModel>& ModelSlot() {
+    static std::unique_ptr<HostModel> model;
+    return model;
+}
+
+}  // namespace
+
+int InternKey(const std::wstring& key) {
+    KeyTable& t = Keys();
+    auto it = t.ids.find(key);
+    if (it != t.ids.end()) return it->second;
+    int id = static_cast<int>(t.texts.size());
+    t.texts.push_back(key);
+    t.ids.emplace(key, id);
+    return id;
+}
+
+int FindKey(const std::wstring& key) {
+    const KeyTable& t = Keys();
+    auto it = t.ids.find(key);
+    return it == t.ids.end() ? -1 : it->second;
+}
+
+const std::wstring& KeyText(int id) {
+    return Keys().texts.at(static_cast<size_t>(id));
+}
+
+// ---- Journal ----
+
+struct Journal::Entry {
+    enum class Kind { Field, Structure, External } kind;
+    HostNode* node = nullptr;
+    int keyId = -1;
+    bool had = false;
+    CObject old;
+    // Structure: the parent whose list changed, its list before, the child's state before.
+    HostNode* parent = nullptr;
+    std::vector<HostNode*> listBefore;
+    HostNode* childParentBefore = nullptr;
+    bool childDetachedBefore = false;
+    bool childAttachedBefore = false;
+    std::function<void()> undo;
+};
+
+void Journal::OnFieldWrite(HostNode* node, int keyId, const CObject* old) {
+    auto e = std::make_shared<Entry>();
+    e->kind = Entry::Kind::Field;
+    e->node = node;
+    e->keyId = keyId;
+    e->had = old != nullptr;
+    if (old) e->old = *old;
+    entries_.push_back(std::move(e));
+}
+
+void Journal::RecordStructure(HostNode* parent, const std::vector<HostNode*>& listBefore,
+                              HostNode* child, HostNode* childParent, bool childDetached,
+                              bool childAttached) {
+    auto e = std::make_shared<Entry>();
+    e->kind = Entry::Kind::Structure;
+    e->parent = parent;
+    e->listBefore = listBefore;
+    e->node = child;
+    e->childParentBefore = childParent;
+    e->childDetachedBefore = childDetached;
+    e->childAttachedBefore = childAttached;
+    entries_.push_back(std::move(e));
+}
+
+void Journal::OnExternal(std::function<void()> undo, std::wstring description) {
+    auto e = std::make_shared<Entry>();
+    e->kind = Entry::Kind::External;
+    e->undo = std::move(undo);
+    entries_.push_back(std::move(e));
+    externalText_.push_back(std::move(description));
+}
+
+void Journal::Rollback() {
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+        Entry& e = **it;
+        switch (e.kind) {
+            case Entry::Kind::Field: {
+                auto& fields = e.node->fields_;
+                auto f = std::find_if(fields.begin(), fields.end(),
+                                      [&](auto& p) { return p.first == e.keyId; });
+                if (e.had) {
+                    if (f != fields.end())
+                        f->second = e.old;
+                    else
+                        fields.emplace_back(e.keyId, e.old);
+                } else if (f != fields.end()) {
+                    fields.erase(f);
+                }
+                break;
+            }
+            case Entry::Kind::Structure:
+                e.parent->children_ = e.listBefore;
+                if (e.node) {
+                    e.node->parent_ = e.childParentBefore;
+                    e.node->detached_ = e.childDetachedBefore;
+                }
+                break;
+            case Entry::Kind::External:
+                if (e.undo) e.undo();
+                break;
+        }
+    }
+    entries_.clear();
+    externalText_.clear();
+}
+
+std::vector<FieldChange> Journal::FieldChanges() const {
+    std::vector<FieldChange> out;
+    std::unordered_map<HostNode*, std::vector<int>> seen;
+    for (auto& ep : entries_) {
+        const Entry& e = *ep;
+        if (e.kind != Entry::Kind::Field) continue;
+        auto& keys = seen[e.node];
+        if (std::find(keys.begin(), keys.end(), e.keyId) != keys.end()) continue;
+        keys.push_back(e.keyId);
+        CObject* now = e.node->FieldById(e.keyId);
+        if (e.had && now && e.old == *now) continue;
+        if (!e.had && !now) continue;
+        out.push_back(
+            {e.node, KeyText(e.keyId), e.had, e.old, now != nullptr, now ? *now : CObject()});
+    }
+    return out;
+}
+
+std::vector<StructureChange> Journal::StructureChanges() const {
+    std::vector<StructureChange> out;
+    std::vector<HostNode*> seen;
+    for (auto& ep : entries_) {
+        const Entry& e = *ep;
+        if (e.kind != Entry::Kind::Structure || !e.node) continue;
+        if (std::find(seen.begin(), seen.end(), e.node) != seen.end()) continue;
+        seen.push_back(e.node);
+        bool now = e.node->IsAttached();
+        if (now != e.childAttachedBefore) out.push_back({e.node, now});
+    }
+    return out;
+}
+
+JournalScope::JournalScope(Journal& j) : previous_(HostModel::Get().ActiveJournal()) {
+    opened_ = previous_ == nullptr;
+    if (opened_) HostModel::Get().SetActiveJournal(&j);
+}
+
+JournalScope::~JournalScope() {
+    if (opened_) HostModel::Get().SetActiveJournal(nullptr);
+}
+
+// ---- HostNode ----
+
+HostNode::HostNode(int type, std::wstring id) : type_(type), id_(std::move(id)) {}
+
+HostNode::~HostNode() = default;
+
+IParallelNode* HostNode::GetChild(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= children_.size()) return nullptr;
+    return children_[static_cast<size_t>(index)];
+}
+
+void HostNode::MarkNode(bool mark) {
+    marked_ = mark;
+    HostModel::Get().Record(L"MarkNode", {mark ? L"true" : L"false"}, {this});
+}
+
+namespace {
+
+// Journals a structural change of parent's list with the child's state before it.
+void JournalStructure(HostNode* parent, const std::vector<HostNode*>& listBefore, HostNode* child,
+                      HostNode* childParent, bool childDetached, bool childAttached) {
+    if (Journal* j = HostModel::Get().ActiveJournal())
+        j->RecordStructure(parent, listBefore, child, childParent, childDetached, childAttached);
+}
+
+}  // namespace
+
+void HostNode::InsertChild(int index, IParallelNode* child) {
+    auto* c = dynamic_cast<HostNode*>(child);
+    if (!c) return;
+    if (HostModel::Get().ActiveJournal())
+        JournalStructure(this, children_, c, c->parent_, c->detached_, c->IsAttached());
+    size_t at = index < 0 || static_cast<size_t>(index) > children_.size()
+                    ? children_.size()
+                    : static_cast<size_t>(index);
+    children_.insert(children_.begin() + static_cast<long>(at), c);
+    if (c->parent_ == nullptr) {
+        c->parent_ = this;
+        c->detached_ = false;
+    } else if (c->parent_ == this) {
+        c->detached_ = false;
+    }
+    if (c->parent_ == this && projectId_ && !c->projectId_) c->PropagateProject(projectId_);
+}
+
+void HostNode::RemoveChild(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= children_.size()) return;
+    HostNode* c = children_[static_cast<size_t>(index)];
+    if (HostModel::Get().ActiveJournal())
+        JournalStructure(this, children_, c, c->parent_, c->detached_, c->IsAttached());
+    children_.erase(children_.begin() + index);
+    if (c->parent_ == this && std::find(children_.begin(), children_.end(), c) == children_.end())
+        c->detached_ = true;
+}
+
+void HostNode::RemoveAllChildren(bool bDelete) {
+    HostModel::Get().Record(L"RemoveAllChildren", {bDelete ? L"true" : L"false"}, {this});
+    while (!children_.empty()) RemoveChild(static_cast<int>(children_.size()) - 1);
+}
+
+void HostNode::SetFieldValue(const CStringW& key, const CObject& value) {
+    SetFieldById(InternKey(key.str()), value);
+}
+
+CObject* HostNode::GetFieldValue(const CStringW& key) {
+    int id = FindKey(key.str());
+    return id < 0 ? nullptr : FieldById(id);
+}
+
+void HostNode::SetFieldById(int keyId, const CObject& value) {
+    for (auto& [k, v] : fields_) {
+        if (k == keyId) {
+            if (Journal* j = HostModel::Get().ActiveJournal()) j->OnFieldWrite(this, keyId, &v);
+            v = value;
+            return;
+        }
+    }
+    if (Journal* j = HostModel::Get().ActiveJournal()) j->OnFieldWrite(this, keyId, nullptr);
+    fields_.emplace_back(keyId, value);
+}
+
+CObject* HostNode::FieldById(int keyId) {
+    for (auto& [k, v] : fields_)
+        if (k == keyId) return &v;
+    return nullptr;
+}
+
+void HostNode::EraseFieldById(int keyId) {
+    for (auto it = fields_.begin(); it != fields_.end(); ++it) {
+        if (it->first == keyId) {
+            if (Journal* j = HostModel::Get().ActiveJournal())
+                j->OnFieldWrite(this, keyId, &it->second);
+            fields_.erase(it);
+            return;
+        }
+    }
+}
+
+void HostNode::EraseField(const CStringW& key) {
+    int id = FindKey(key.str());
+    if (id >= 0) EraseFieldById(id);
+}
+
+std::vector<std::pair<std::wstring, CObject>> HostNode::SortedFields() const {
+    std::vector<std::pair<std::wstring, CObject>> out;
+    out.reserve(fields_.size());
+    for (auto& [k, v] : fields_) out.emplace_back(KeyText(k), v);
+    std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    return out;
+}
+
+const wchar_t* HostNode::GetProjectId() {
+    return projectId_ ? projectId_->c_str() : L"";
+}
+
+CVxList<IParallelNode*>* HostNode::GetChildList(const bool& create) {
+    if (!childList_ && create) childList_ = std::make_unique<CVxList<IParallelNode*>>();
+    return childList_.get();
+}
+
+bool HostNode::IsAttached() const {
+    const HostNode* n = this;
+    while (n) {
+        if (n->root_) return true;
+        if (n->detached_ || !n->parent_) return false;
+        n = n->parent_;
+    }
+    return false;
+}
+
+void HostNode::SetRoot(const std::wstring* projectId) {
+    root_ = true;
+    PropagateProject(projectId);
+}
+
+void HostNode::PropagateProject(const std::wstring* projectId) {
+    std::vector<HostNode*> stack{this};
+    while (!stack.empty()) {
+        HostNode* n = stack.back();
+        stack.pop_back();
+        n->projectId_ = projectId;
+        for (HostNode* c : n->children_)
+            if (c->parent_ == n) stack.push_back(c);
+    }
+}
+
+void ExNode::SetMaterialKind(const CStringW& kind) {
+    SetFieldValue(L"材料类别", CObject(kind));
+    SetFieldValue(L"设备性材料", CObject(kind == L"设备性材料" ? L"1" : L"0"));
+    HostModel::Get().Record(L"SetMaterialKind", {kind.str()}, {this});
+}
+
+// ---- typed nodes ----
+
+namespace {
+
+class ProjectItemNode : public ExNode, public model::quantity::IProjectItem {
+public:
+    using ExNode::ExNode;
+    CStringW GetItemProperty(const CStringW& key) override { return host::FieldText(this, key); }
+    bool GetItemFlag() override { return host::FieldInt(this, L"项目标志") == 1; }
+};
+
+class BillNodeImpl : public ExNode, public model::quantity::IBillNode {
+public:
+    using ExNode::ExNode;
+};
+
+class WastageNodeImpl : public ExNode, public model::quantity::IWastage {
+public:
+    using ExNode::ExNode;
+};
+
+class WastageProxyImpl : public ExNode, public model::quantity::IWastageProxy {
+public:
+    WastageProxyImpl(int type, std::wstring id, IParallelNode* target)
+        : ExNode(type, std::move(id)), target_(target) {}
+    IParallelNode* GetRealWastage() override { return target_; }
+
+private:
+    IParallelNode* target_;
+};
+
+class SchemeItemNode : public ExNode, public model::quantity::ISchemeItem {
+public:
+    using ExNode::ExNode;
+};
+
+class SubProjectNode : public HostNode, public model::pc::ISubProject {
+public:
+    SubProjectNode(std::wstring id, std::wstring subId)
+        : HostNode(eQuantityType::SubProject, std::move(id)), subId_(std::move(subId)) {}
+    const wchar_t* GetSubProjectId() override { return subId_.c_str(); }
+
+private:
+    std::wstring subId_;
+};
+
+class BatchProxyNode : public HostNode, public model::pc::IParallelProxy {
+public:
+    BatchProxyNode(std::wstring id, IParallelNode* source)
+        : HostNode(0, std::move(id)), source_(source) {}
+    int GetType() override { return source_ ? source_->GetType() : 0; }
+    IParallelNode* GetSourceNode() override { return source_; }
+
+private:
+    IParallelNode* source_;
+};
+
+std::unique_ptr<HostNode> MakeTyped(int type, std::wstring id) {
+    using namespace eQuantityType;
+    switch (type) {
+        case ProjectItem:
+            return std::make_unique<ProjectItemNode>(type, std::move(id));
+        case Bill:
+            return std::make_unique<BillNodeImpl>(type, std::move(id));
+        case Ration:
+        case Wastage:
+        case OtherCost:
+        case Equipment:
+            return std::make_unique<WastageNodeImpl>(type, std::move(id));
+        case SchemeItem:
+            return std::make_unique<SchemeItemNode>(type, std::move(id));
+        case BatchRoot:
+            return std::make_unique<HostNode>(type, std::move(id));
+        default:
+            return std::make_unique<ExNode>(type, std::move(id));
+    }
+}
+
+}  // namespace
+
+// ---- HostProject, HostModel ----
+
+HostProject::HostProject(std::wstring projectId) : id(std::move(projectId)) {}
+
+HostModel& HostModel::Get() {
+    auto& slot = ModelSlot();
+    if (!slot) slot.reset(new HostModel());
+    return *slot;
+}
+
+namespace {
+
+std::vector<std::function<void()>>& ResetHooks() {
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
+}
+
+}  // namespace
+
+void HostModel::Reset() {
+    ModelSlot().reset(new HostModel());
+    for (auto& hook : ResetHooks()) hook();
+}
+
+void HostModel::OnReset(std::function<void()> hook) {
+    ResetHooks().push_back(std::move(hook));
+}
+
+HostModel::~HostModel() = default;
+
+HostProject& HostModel::AddProject(const std::wstring& id) {
+    if (HostProject* p = FindProject(id.c_str())) return *p;
+    projects_.push_back(std::make_unique<HostProject>(id));
+    HostProject& p = *projects_.back();
+    p.itemRoot = NewNode(eQuantityType::Root, id + L".items");
+    p.itemRoot->SetRoot(&p.id);
+    p.schemeRoot = NewNode(eQuantityType::Root, id + L".schemes");
+    p.schemeRoot->SetRoot(&p.id);
+    return p;
+}
+
+HostProject* HostModel::FindProject(const wchar_t* id) {
+    if (!id || !*id) return nullptr;
+    for (auto& p : projects_)
+        if (p->id == id) return p.get();
+    return nullptr;
+}
+
+HostNode* HostModel::Adopt(std::unique_ptr<HostNode> node) {
+    if (node->Id().empty()) node->SetId(L"n" + std::to_wstring(nextSerial_));
+    ++nextSerial_;
+    HostNode* raw = node.get();
+    byId_[raw->Id()] = raw;
+    nodes_.push_back(std::move(node));
+    return raw;
+}
+
+HostNode* HostModel::NewNode(int type, std::wstring id) {
+    return Adopt(MakeTyped(type, std::move(id)));
+}
+
+HostNode* HostModel::NewPlainNode(int type, std::wstring id) {
+    return Adopt(std::make_unique<HostNode>(type, std::move(id)));
+}
+
+HostNode* HostModel::NewProxy(int type, IParallelNode* target, std::wstring id) {
+    HostNode* n = Adopt(std::make_unique<WastageProxyImpl>(type, std::move(id), target));
+    if (target) proxies_[target].push_back(n);
+    return n;
+}
+
+HostNode* HostModel::NewBatchProxy(IParallelNode* source, std::wstring id) {
+    HostNode* n = Adopt(std::make_unique<BatchProxyNode>(std::move(id), source));
+    if (source) proxies_[source].push_back(n);
+    return n;
+}
+
+HostNode* HostModel::NewSubProject(const std::wstring& subId, std::wstring id) {
+    return Adopt(std::make_unique<SubProjectNode>(std::move(id), subId));
+}
+
+void HostModel::ReserveNodes(size_t count) {
+    nodes_.reserve(nodes_.size() + count);
+    byId_.reserve(byId_.size() + count);
+}
+
+HostNode* HostModel::FindNode(const std::wstring& id) const {
+    auto it = byId_.find(id);
+    return it == byId_.end() ? nullptr : it->second;
+}
+
+const std::vector<HostNode*>& HostModel::ProxiesOf(IParallelNode* target) const {
+    static const std::vector<HostNode*> none;
+    auto it = proxies_.find(target);
+    return it == proxies_.end() ? none : it->second;
+}
+
+void HostModel::Record(std::wstring op, std::vector<std::wstring> args,
+                       std::vector<IParallelNode*> nodes) {
+    calls_.push_back({std::move(op), std::move(args), std::move(nodes)});
+}
+
+int HostModel::CallCount(const std::wstring& op) const {
+    return static_cast<int>(
+        std::count_if(calls_.begin(), calls_.end(), [&](const Call& c) { return c.op == op; }));
+}
+
+const Call* HostModel::LastCall(const std::wstring& op) const {
+    for (auto it = calls_.rbegin(); it != calls_.rend(); ++it)
+        if (it->op == op) return &*it;
+    return nullptr;
+}
+
+std::wstring NodeName(IParallelNode* node) {
+    if (!node) return L"(null)";
+    if (auto* h = dynamic_cast<HostNode*>(node)) return h->Id();
+    return L"?";
+}
+
+}  // namespace host
+
+namespace host {
+
+CStringW FieldText(IParallelNode* node, const CStringW& key) {
+    if (!node) return CStringW();
+    CObject* v = node->GetFieldValue(key);
+    return v ? v->ToString() : CStringW();
+}
+
+int FieldInt(IParallelNode* node, const CStringW& key) {
+    if (!node) return 0;
+    CObject* v = node->GetFieldValue(key);
+    return v ? v->ToInt() : 0;
+}
+
+double FieldDouble(IParallelNode* node, const CStringW& key) {
+    if (!node) return 0.0;
+    CObject* v = node->GetFieldValue(key);
+    return v ? v->ToDouble() : 0.0;
+}
+
+bool HasField(IParallelNode* node, const CStringW& key) {
+    return node && node->GetFieldValue(key) != nullptr;
+}
+
+}  // namespace host

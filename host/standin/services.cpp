@@ -1,0 +1,108 @@
+#include "standin/services.h"
+#include "services/line_param.h"
+#include "services/revise.h"
+#include "services/command_service.h"
+#include "services/pc_model.h"
+#include "services/precision.h"
+#include "services/quantity_editor.h"
+
+#include "services/names.h"
+#include "services/project_access.h"
+#include "services/project_items.h"
+#include "services/project_property.h"
+#include "services/scheme_manager.h"
+#include "standin/field_reads.h"
+#include "standin/model.h"
+#include "standin/service_registry.h"
+#include "standin/node_types.h"
+
+using frond::parallel::IParallelNode;
+
+namespace host {
+
+namespace {
+
+HostProject* Project(const wchar_t* id) {
+    return HostModel::Get().FindProject(id);
+}
+
+class SchemeManagerService : public ISchemeManagerService {
+public:
+    ZjFrondEx::data::IParallelNodeEx* GetSchemeRoot(const wchar_t* projectId) override {
+        HostProject* p = Project(projectId);
+        return p ? dynamic_cast<ZjFrondEx::data::IParallelNodeEx*>(p->schemeRoot) : nullptr;
+    }
+};
+
+class ProjectItemsMgrService : public IProjectItemsMgrService {
+public:
+    IParallelNode* GetItemRoot(const wchar_t* projectId) override {
+        HostProject* p = Project(projectId);
+        return p ? p->itemRoot : nullptr;
+    }
+    void GetSpeItemList(const wchar_t* projectId, const wchar_t* speText,
+                        CVxList<IParallelNode*>& out) override {
+        HostProject* p = Project(projectId);
+        if (!p) return;
+        std::wstring spe = speText ? speText : L"";
+        std::vector<IParallelNode*> stack{p->itemRoot};
+        while (!stack.empty()) {
+            IParallelNode* n = stack.back();
+            stack.pop_back();
+            if (n->GetType() == eQuantityType::ProjectItem &&
+                host::FieldText(n, L"专业类型") == spe.c_str())
+                out.Add(n);
+            for (int i = n->GetChildCount() - 1; i >= 0; --i) stack.push_back(n->GetChild(i));
+        }
+    }
+};
+
+class ProjectPropertyMgrService : public IProjectjPropertyMgrService {
+public:
+    model::property::IPropertyMgr* GetPropertyMgr(const wchar_t* projectId) override {
+        HostProject* p = Project(projectId);
+        return p ? &p->page : nullptr;
+    }
+};
+
+class PwProjectAccessService : public IPwProjectAccessService {
+public:
+    void RefreshNode(IParallelNode* node) override {
+        HostModel::Get().Record(L"RefreshNode", {}, {node});
+        if (!node) return;
+        if (HostProject* p = Project(node->GetProjectId()))
+            p->refreshed.emplace_back(node, host::FieldText(node, L"项目特征").str());
+    }
+};
+
+class QuantityEditorService : public IQuantityEditorService {};
+class PrecisionMgrService : public IPrecisionMgrService {};
+class PcModelService : public IPcModelService {};
+class CommandService : public ICommandService {};
+class AnalysisReviseManagerService : public IAnalysisReviseManagerService {};
+class ReviseManagerService : public IReviseManagerService {};
+class LineParamModelService : public pw::model::ILineParamModelService {};
+
+template <typename T>
+void RegisterOnce(ServiceRegistry& registry, const wchar_t* name) {
+    static T service;
+    registry.Register(name, &service);
+}
+
+}  // namespace
+
+void RegisterDefaultServices(ServiceRegistry& registry) {
+    RegisterOnce<QuantityEditorService>(registry, kQuantityEditorServiceName);
+    RegisterOnce<SchemeManagerService>(registry, kSchemeManagerServiceName);
+    RegisterOnce<ProjectItemsMgrService>(registry, kProjectItemsMgrServiceName);
+    RegisterOnce<PrecisionMgrService>(registry, kPrecisionMgrServiceName);
+    RegisterOnce<PcModelService>(registry, kPcModelServiceName);
+    RegisterOnce<ProjectPropertyMgrService>(registry, kProjectPropertyMgrServiceName);
+    RegisterOnce<PwProjectAccessService>(registry, kPwProjectAccessServiceName);
+    RegisterOnce<CommandService>(registry, kCommandServiceName);
+    RegisterOnce<AnalysisReviseManagerService>(registry, kAnalysisReviseMgrServiceName);
+    RegisterOnce<ReviseManagerService>(registry, kReviseMgrServiceName);
+    RegisterOnce<LineParamModelService>(registry, kLineParamServiceName);
+}
+
+}  // namespace host
