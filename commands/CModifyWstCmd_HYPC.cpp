@@ -1,6 +1,8 @@
 #include "CModifyWstCmd_HYPC.h"
 
 #include "wst_relation.h"
+#include "frond/command_base.h"
+#include "frond/modify_record.h"
 
 using frond::parallel::IParallelNode;
 using ZjFrondEx::cmd::IShowDialogEvent;

@@ -3,6 +3,8 @@
 
 #include "CModifyWstCmd_PW.h"
 #include "../frame/export.h"
+#include "frond/command_base.h"
+#include "frond/modify_record.h"
 
 // Behaves as CModifyWstCmd_PW except when the item's relation to its parent changes: it works on
 // the node it is given (no proxy is looked for) and never divides or multiplies the content by

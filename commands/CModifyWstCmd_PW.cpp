@@ -14,6 +14,11 @@
 #include "domain/formula_toolkit.h"
 #include "frond/tree.h"
 #include "domain/tree_tools.h"
+#include "frond/command_base.h"
+#include "frond/modify_cmd.h"
+#include "frond/modify_record.h"
+#include "frond/node_views.h"
+#include "services/project_access.h"
 #include "../frame/node_types.h"
 #include "../frame/fields.h"
 

@@ -5,6 +5,8 @@
 #include "domain/modify_wst_cmd.h"
 #include "frond/node.h"
 #include "frond/node_views.h"
+#include "frond/command_base.h"
+#include "frond/modify_record.h"
 
 // Changes fields of a consumption item or of a consumption-item proxy. The host's base command
 // writes the values; this class converts the content between the per-unit and the total form

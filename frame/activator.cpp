@@ -1,6 +1,7 @@
 #include "activator.h"
 
 #include "object_creator.h"
+#include "solvane/bundle.h"
 
 void CVxPwCommonCmdBundleActivator::start(sof::framework::IBundleContext*) {}
 

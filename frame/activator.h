@@ -2,11 +2,7 @@
 #pragma once
 
 #include "export.h"
-#include "solvane/object.h"
-#include "solvane/logger.h"
 #include "solvane/bundle.h"
-#include "solvane/plugin.h"
-#include "frond/share_ptr.h"
 
 class VXPW_API CVxPwCommonCmdBundleActivator : public sof::framework::IBundleActivator {
 public:

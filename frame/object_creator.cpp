@@ -1,5 +1,8 @@
 #include "object_creator.h"
 
+#include "solvane/logger.h"
+#include "solvane/object.h"
+
 #include <memory>
 
 namespace vxpw {

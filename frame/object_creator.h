@@ -8,10 +8,6 @@
 
 #include "export.h"
 #include "solvane/object.h"
-#include "solvane/logger.h"
-#include "solvane/bundle.h"
-#include "solvane/plugin.h"
-#include "frond/share_ptr.h"
 
 namespace vxpw {
 

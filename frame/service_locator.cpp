@@ -1,6 +1,18 @@
 #include "service_locator.h"
 
 #include "solvane/plugin.h"
+#include "frond/node_views.h"
+#include "services/command_service.h"
+#include "services/line_param.h"
+#include "services/pc_model.h"
+#include "services/precision.h"
+#include "services/project_access.h"
+#include "services/project_items.h"
+#include "services/project_property.h"
+#include "services/quantity_editor.h"
+#include "services/revise.h"
+#include "services/scheme_manager.h"
+#include "solvane/bundle.h"
 
 namespace vxpw {
 

@@ -17,6 +17,8 @@
 #include "services/revise.h"
 #include "services/line_param.h"
 #include "frond/sync.h"
+#include "frond/node_views.h"
+#include "solvane/bundle.h"
 
 namespace vxpw {
 

@@ -8,6 +8,8 @@
 #include <unordered_set>
 
 #include "NotifyFrame.h"
+#include "frond/command_base.h"
+#include "frond/command_manager.h"
 
 class CPwReCalcJsBillCostCmdNotify : public vxpw::CPwCmdNotifyBase {
 public:

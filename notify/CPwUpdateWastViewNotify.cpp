@@ -3,8 +3,9 @@
 #include <new>
 
 #include "../frame/object_creator.h"
-#include "solvane/workbench.h"
 #include "domain/editor_parts.h"
+#include "frond/command_base.h"
+#include "frond/command_notify.h"
 #include "NotifyFrame.h"
 
 VXPW_REGISTER_CLASS(CPwUpdateWastViewNotify, L"solvane.ui.CmdNotify.UpdateTfEditorNotify");

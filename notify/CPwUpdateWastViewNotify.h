@@ -4,16 +4,9 @@
 #pragma once
 
 #include "../frame/export.h"
-#include "frond/exception.h"
 #include "frond/command_base.h"
-#include "frond/command_manager.h"
 #include "frond/command_notify.h"
-#include "frond/command_proxy.h"
-#include "frond/modify_record.h"
-#include "frond/revise_event.h"
-#include "frond/modify_cmd.h"
-#include "frond/delete_cmd.h"
-#include "frond/union_cmd.h"
+#include "solvane/object.h"
 
 // A command observer that serves a target of the host's user interface.
 class VXPW_API ICommandNotifyProxy : public frond::commkit::CommandCompleteNotify,

@@ -1,6 +1,10 @@
 #include "NotifyFrame.h"
 
 #include "frond/convert.h"
+#include "domain/editor_parts.h"
+#include "frond/command_notify.h"
+#include "frond/share_ptr.h"
+#include "solvane/workbench.h"
 
 namespace vxpw {
 

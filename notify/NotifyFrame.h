@@ -2,18 +2,9 @@
 // through the parameter "工程ID", the guard on it, and the refresh of the active editor.
 #pragma once
 
-#include "frond/exception.h"
-#include "frond/command_base.h"
-#include "frond/command_manager.h"
 #include "frond/command_notify.h"
-#include "frond/command_proxy.h"
-#include "frond/modify_record.h"
-#include "frond/revise_event.h"
-#include "frond/modify_cmd.h"
-#include "frond/delete_cmd.h"
-#include "frond/union_cmd.h"
-#include "solvane/workbench.h"
 #include "domain/editor_parts.h"
+#include "frond/share_ptr.h"
 
 namespace vxpw {
 
