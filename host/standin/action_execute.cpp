@@ -7,6 +7,7 @@
 
 #include "standin/model.h"
 #include "standin/list_iteration.h"
+#include "standin/tree_walk.h"
 
 using frond::parallel::IParallelNode;
 
@@ -21,14 +22,10 @@ std::unordered_map<IParallelNode*, long> TreePositions() {
     for (auto& project : HostModel::Get().Projects()) {
         for (HostNode* root : {project->itemRoot, project->schemeRoot, project->batchRoot}) {
             if (!root) continue;
-            std::vector<IParallelNode*> stack{root};
-            while (!stack.empty()) {
-                IParallelNode* n = stack.back();
-                stack.pop_back();
+            WalkPreOrder(root, [&](IParallelNode* n) {
                 positions.emplace(n, next++);
-                for (int i = n->GetChildCount() - 1; i >= 0; --i)
-                    if (IParallelNode* c = n->GetChild(i)) stack.push_back(c);
-            }
+                return true;
+            });
         }
     }
     return positions;

@@ -8,6 +8,7 @@
 #include "standin/list_iteration.h"
 #include "standin/field_reads.h"
 #include "standin/node_types.h"
+#include "standin/tree_walk.h"
 
 using frond::parallel::IParallelNode;
 
@@ -22,15 +23,7 @@ void Append(IParallelNode* parent, IParallelNode* node) {
 
 // Takes the node out of its parent's list; answers the index it had, or -1.
 int TakeOut(IParallelNode* node) {
-    IParallelNode* parent = node ? node->GetParent() : nullptr;
-    if (!parent) return -1;
-    for (int i = 0; i < parent->GetChildCount(); ++i) {
-        if (parent->GetChild(i) == node) {
-            parent->RemoveChild(i);
-            return i;
-        }
-    }
-    return -1;
+    return node ? RemoveChildEntry(node->GetParent(), node) : -1;
 }
 
 HostNode* MakeNode(int type, const NewFields& fields) {
@@ -212,18 +205,11 @@ bool CClearCmd::Matches(IParallelNode* node) const {
 void CClearCmd::ExecuteCommand() {
     if (!m_pNode) return;
     std::vector<IParallelNode*> matches;
-    std::vector<IParallelNode*> stack;
-    for (int i = m_pNode->GetChildCount() - 1; i >= 0; --i) stack.push_back(m_pNode->GetChild(i));
-    while (!stack.empty()) {
-        IParallelNode* n = stack.back();
-        stack.pop_back();
-        if (!n) continue;
-        if (Matches(n)) {
-            matches.push_back(n);
-            continue;
-        }
-        for (int i = n->GetChildCount() - 1; i >= 0; --i) stack.push_back(n->GetChild(i));
-    }
+    WalkBelow(m_pNode, [&](IParallelNode* n) {
+        if (!Matches(n)) return true;
+        matches.push_back(n);
+        return false;
+    });
     for (IParallelNode* n : matches) RunNested(new ZjFrondEx::cmd::CDeleteCmd(n));
 }
 

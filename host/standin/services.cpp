@@ -15,6 +15,7 @@
 #include "standin/model.h"
 #include "standin/service_registry.h"
 #include "standin/node_types.h"
+#include "standin/tree_walk.h"
 
 using frond::parallel::IParallelNode;
 
@@ -45,15 +46,12 @@ public:
         HostProject* p = Project(projectId);
         if (!p) return;
         std::wstring spe = speText ? speText : L"";
-        std::vector<IParallelNode*> stack{p->itemRoot};
-        while (!stack.empty()) {
-            IParallelNode* n = stack.back();
-            stack.pop_back();
+        WalkPreOrder(p->itemRoot, [&](IParallelNode* n) {
             if (n->GetType() == eQuantityType::ProjectItem &&
                 host::FieldText(n, L"专业类型") == spe.c_str())
                 out.Add(n);
-            for (int i = n->GetChildCount() - 1; i >= 0; --i) stack.push_back(n->GetChild(i));
-        }
+            return true;
+        });
     }
 };
 

@@ -6,6 +6,7 @@
 
 #include "standin/model.h"
 #include "standin/list_iteration.h"
+#include "standin/tree_walk.h"
 
 namespace rcp::application {
 
@@ -30,15 +31,10 @@ void StandInView::UpdateView(bool flag, int value) {
     lastValue_ = value;
     rows_.clear();
     if (!root_) return;
-    std::vector<IParallelNode*> stack;
-    for (int i = root_->GetChildCount() - 1; i >= 0; --i) stack.push_back(root_->GetChild(i));
-    while (!stack.empty()) {
-        IParallelNode* n = stack.back();
-        stack.pop_back();
-        if (!n) continue;
+    WalkBelow(root_, [this](IParallelNode* n) {
         rows_.push_back(n);
-        for (int i = n->GetChildCount() - 1; i >= 0; --i) stack.push_back(n->GetChild(i));
-    }
+        return true;
+    });
 }
 
 // The consumption-item view's own observer: keeps every event it hears.

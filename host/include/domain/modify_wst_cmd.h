@@ -41,7 +41,8 @@ public:
     bool GetFollow() const { return m_bFollow; }
 
 protected:
-    // The base follow-up: records {node, keys} as "CModifyWstCmd::ExecuteComplate".
+    // The base follow-up: records {node, keys} as "CModifyWstCmd::ExecuteComplate" (the
+    // platform's spelling).
     virtual void ExecuteComplate();
     // Base: records {node, code} as "CModifyWstCmd::UpdateParentRelation".
     virtual void UpdateParentRelation(frond::parallel::IParallelNode* node, CStringW code);

@@ -8,7 +8,8 @@ namespace frond::commkit {
 
 class CommandBase;
 
-// An observer of command completion. The base implementations do nothing.
+// An observer of command completion. The base implementations do nothing. ("Complate" is the
+// platform's own spelling of these names, kept as the platform has them.)
 class HOST_API CommandCompleteNotify {
 public:
     virtual ~CommandCompleteNotify() = default;

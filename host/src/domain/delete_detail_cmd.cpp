@@ -2,6 +2,7 @@
 
 #include "frond/tree.h"
 #include "standin/model.h"
+#include "standin/tree_walk.h"
 
 Cmd_DeleteDetailItemInfo::Cmd_DeleteDetailItemInfo(frond::parallel::IParallelNode* node)
     : ReviseEventBase(3, this), m_pNode(node) {
@@ -12,16 +13,7 @@ Cmd_DeleteDetailItemInfo::Cmd_DeleteDetailItemInfo(frond::parallel::IParallelNod
 
 void Cmd_DeleteDetailItemInfo::ExecuteCommand() {
     m_pParent = m_pNode ? m_pNode->GetParent() : nullptr;
-    m_nIndex = -1;
-    if (m_pParent) {
-        for (int i = 0; i < m_pParent->GetChildCount(); ++i) {
-            if (m_pParent->GetChild(i) == m_pNode) {
-                m_nIndex = i;
-                m_pParent->RemoveChild(i);
-                break;
-            }
-        }
-    }
+    m_nIndex = host::RemoveChildEntry(m_pParent, m_pNode);
     m_bRun = true;
     SetDealNodes({m_pNode});
 }

@@ -16,6 +16,7 @@
 #include "standin/keys.h"
 #include "standin/model.h"
 #include "standin/utf8.h"
+#include "standin/tree_walk.h"
 
 using frond::commkit::CommandBase;
 using frond::commkit::CommandCompleteNotify;
@@ -269,15 +270,7 @@ void CDeleteCmd::ExecuteCommand() {
     m_pFocus = ComputeFocus();
     m_bExecuted = true;
     m_pParent = m_pNode ? m_pNode->GetParent() : nullptr;
-    m_nIndex = -1;
-    if (!m_pParent) return;
-    for (int i = 0; i < m_pParent->GetChildCount(); ++i) {
-        if (m_pParent->GetChild(i) == m_pNode) {
-            m_nIndex = i;
-            break;
-        }
-    }
-    if (m_nIndex >= 0) m_pParent->RemoveChild(m_nIndex);
+    m_nIndex = host::RemoveChildEntry(m_pParent, m_pNode);
 }
 
 void CDeleteCmd::ExecuteUndo() {
@@ -293,15 +286,7 @@ CRemoveChildCmd::CRemoveChildCmd(IParallelNode* child, IParallelNode* parent)
 
 void CRemoveChildCmd::ExecuteCommand() {
     SetDealNodes({m_pChild});
-    m_nIndex = -1;
-    if (!m_pParent) return;
-    for (int i = 0; i < m_pParent->GetChildCount(); ++i) {
-        if (m_pParent->GetChild(i) == m_pChild) {
-            m_nIndex = i;
-            m_pParent->RemoveChild(i);
-            return;
-        }
-    }
+    m_nIndex = host::RemoveChildEntry(m_pParent, m_pChild);
 }
 
 void CRemoveChildCmd::ExecuteUndo() {

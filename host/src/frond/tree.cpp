@@ -9,6 +9,7 @@
 #include "standin/model.h"
 #include "standin/list_iteration.h"
 #include "standin/field_reads.h"
+#include "standin/tree_walk.h"
 
 using common::filter::FilterFunc;
 using frond::parallel::IParallelNode;
@@ -76,20 +77,6 @@ namespace ZjFrondEx::commkit {
 
 namespace {
 
-// Children listed by a node, in order.
-template <typename F>
-void PreOrder(IParallelNode* root, F&& visit) {
-    // visit answers whether to descend below the node.
-    std::vector<IParallelNode*> stack{root};
-    while (!stack.empty()) {
-        IParallelNode* n = stack.back();
-        stack.pop_back();
-        if (!visit(n)) continue;
-        for (int i = n->GetChildCount() - 1; i >= 0; --i)
-            if (IParallelNode* c = n->GetChild(i)) stack.push_back(c);
-    }
-}
-
 IParallelNode* TopOf(IParallelNode* n) {
     while (n->GetParent()) n = n->GetParent();
     return n;
@@ -100,7 +87,7 @@ IParallelNode* TopOf(IParallelNode* n) {
 void CDataTree::GetEnumerator(CVxList<IParallelNode*>& out, IParallelNode* root, FilterFunc filter,
                               void* p, bool deep) {
     if (!root) return;
-    PreOrder(root, [&](IParallelNode* n) {
+    host::WalkPreOrder(root, [&](IParallelNode* n) {
         bool accepted = !filter || filter(n, p);
         if (accepted) out.Add(n);
         return !accepted || deep;
@@ -114,7 +101,7 @@ void CDataTree::GetEnumerator(CVxList<IParallelNode*>& out, const CVxList<IParal
     ;
     for (IParallelNode* root : roots) {
         if (!root) continue;
-        PreOrder(root, [&](IParallelNode* n) {
+        host::WalkPreOrder(root, [&](IParallelNode* n) {
             bool accepted = !filter || filter(n, p);
             if (accepted && present.insert(n).second) out.Add(n);
             return !accepted || deep;
@@ -137,7 +124,7 @@ IParallelNode* CDataTree::GetNextNode(IParallelNode* start, FilterFunc filter, v
     // Whole-tree pre-order from the top; the first accepted node after start's subtree.
     bool passed = false;
     IParallelNode* found = nullptr;
-    PreOrder(TopOf(start), [&](IParallelNode* n) {
+    host::WalkPreOrder(TopOf(start), [&](IParallelNode* n) {
         if (found) return false;
         if (n == start) {
             passed = true;
@@ -158,7 +145,7 @@ IParallelNode* CDataTree::GetPrevNode(IParallelNode* start, FilterFunc filter, v
     for (IParallelNode* a = start->GetParent(); a; a = a->GetParent()) ancestors.insert(a);
     IParallelNode* last = nullptr;
     bool done = false;
-    PreOrder(TopOf(start), [&](IParallelNode* n) {
+    host::WalkPreOrder(TopOf(start), [&](IParallelNode* n) {
         if (done) return false;
         if (n == start) {
             done = true;
