@@ -43,7 +43,6 @@ void ObjectCreator<TBase, TFallback>::addFactory(const std::wstring& key,
     CreationLog().log(3, L"[ObjectCreator#addFactory] Called, key: '%1'", key.c_str());
     ObjectFactoryMap* registry = getInstanceMap();
     registry->factories[key] = factory;
-    if (factory) registry->owned.emplace_back(factory);
     CreationLog().log(3, L"[ObjectCreator#addFactory] Factory for key '%1' added.", key.c_str());
 }
 

@@ -1,15 +1,28 @@
 // The shared library as the application loads it: dlopen, then createObject by key.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "host/framework.h"
 
 namespace {
 
 using CreateObject = sof::framework::IObject* (*)(const wchar_t*);
+
+const wchar_t* const kActivatorKey = L"vexlor.osgi.vxpwcommoncmd.cvxpwcommoncmdbundleactivator";
+
+bool IsLoaded(const char* path) {
+    void* handle = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
+    if (handle) dlclose(handle);
+    return handle != nullptr;
+}
 
 class LoadedPlugin : public ::testing::Test {
 protected:
@@ -27,9 +40,8 @@ protected:
 };
 
 TEST_F(LoadedPlugin, ActivatorKeyGivesANewObjectEachTime) {
-    const wchar_t* key = L"vexlor.osgi.vxpwcommoncmd.cvxpwcommoncmdbundleactivator";
-    sof::framework::IObject* a = create_(key);
-    sof::framework::IObject* b = create_(key);
+    sof::framework::IObject* a = create_(kActivatorKey);
+    sof::framework::IObject* b = create_(kActivatorKey);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_NE(a, b);
@@ -66,6 +78,63 @@ TEST(PluginExports, OnlyTheFactoryIsExportedUnmangledAsC) {
     // Internal registry code stays hidden.
     EXPECT_EQ(dlsym(handle, "_ZN4vxpw7DllMainEi"), nullptr);
     dlclose(handle);
+}
+
+// How a child process ended: exited with a code, or killed by a signal.
+struct ChildEnd {
+    bool exited = false;
+    int code = -1;
+    int signal = 0;
+};
+
+// Runs body in a forked child that ends with body's result, so a crash ends only the child.
+ChildEnd RunInChild(const std::function<int()>& body) {
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) _exit(body());
+    ChildEnd end;
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return end;
+    end.exited = WIFEXITED(status);
+    if (end.exited) end.code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
+    return end;
+}
+
+// Exit codes of a child that failed before its unload could be judged.
+enum ProbeFailure { kProbeNotLoaded = 10, kProbeSymbolMissing, kProbeNoObject, kProbeStillLoaded };
+
+// Loads the registry probe, runs one of its registrations, creates an object by each key, then
+// unloads the probe, which destroys the registry.
+int RegisterCreateAndUnload(const char* registration, const std::vector<const wchar_t*>& keys) {
+    void* probe = dlopen(VXPW_REGISTRY_PROBE_PATH, RTLD_NOW | RTLD_LOCAL);
+    if (!probe) return kProbeNotLoaded;
+    auto registerFactories = reinterpret_cast<void (*)()>(dlsym(probe, registration));
+    auto create = reinterpret_cast<CreateObject>(dlsym(probe, "createObject"));
+    if (!registerFactories || !create) return kProbeSymbolMissing;
+    registerFactories();
+    for (const wchar_t* key : keys) {
+        sof::framework::IObject* object = create(key);
+        if (!object) return kProbeNoObject;
+        delete object;
+    }
+    dlclose(probe);
+    return IsLoaded(VXPW_REGISTRY_PROBE_PATH) ? kProbeStillLoaded : 0;
+}
+
+TEST(RegistryUnload, FactoriesTheCallerKeepsAreNotFreedByTheRegistry) {
+    struct Case {
+        const char* registration;
+        std::vector<const wchar_t*> keys;
+    } cases[] = {
+        {"registerStaticFactory", {L"probe.static"}},
+        {"registerHeapFactoryTwice", {L"probe.heap.first", L"probe.heap.second"}},
+    };
+    for (const Case& c : cases) {
+        ChildEnd end = RunInChild([&] { return RegisterCreateAndUnload(c.registration, c.keys); });
+        EXPECT_TRUE(end.exited) << c.registration << ": killed by signal " << end.signal;
+        EXPECT_EQ(end.code, 0) << c.registration;
+    }
 }
 
 }  // namespace
