@@ -137,7 +137,9 @@ bool DllMain(int reason) {
 
 namespace {
 
-// The system's load and unload notifications of the shared library.
+// The system's load and unload notifications of the shared library. Without a priority the load
+// hook comes after the library's prioritised static objects (VXPW_STATIC_INIT); the unload hook
+// runs before the static objects are destroyed.
 __attribute__((constructor)) void OnLibraryLoad() {
     DllMain(1);
 }

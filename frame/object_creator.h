@@ -76,6 +76,6 @@ bool DllMain(int reason);
 #define VXPW_CONCAT(a, b) VXPW_CONCAT_INNER(a, b)
 // Registers class T under key when the library is loaded.
 #define VXPW_REGISTER_CLASS(T, key) \
-    static ::vxpw::Registration<T> VXPW_CONCAT(vxpwRegistration_, __LINE__)(key)
+    static ::vxpw::Registration<T> VXPW_CONCAT(vxpwRegistration_, __LINE__) VXPW_STATIC_INIT(key)
 
 extern "C" VXPW_API sof::framework::IObject* createObject(const wchar_t* key);

@@ -1,5 +1,7 @@
 #include "frame/service_locator.h"
 
+#include "frame/export.h"
+
 namespace vxpw {
 
 namespace {
@@ -18,8 +20,8 @@ sof::framework::IBundleContext* Context() {
     return rcp::application::WorkbenchPlugin::getDefault()->GetBundleContext();
 }
 
-// Constructed among the library's static objects, destroyed at unload.
-ServiceLocator gLocator;
+// Constructed among the library's static objects, before the entry point; destroyed at unload.
+ServiceLocator gLocator VXPW_STATIC_INIT;
 
 }  // namespace
 

@@ -4,9 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +17,29 @@ namespace {
 using CreateObject = sof::framework::IObject* (*)(const wchar_t*);
 
 const wchar_t* const kActivatorKey = L"vexlor.osgi.vxpwcommoncmd.cvxpwcommoncmdbundleactivator";
+
+const std::set<std::wstring> kRegistrationKeys = {
+    kActivatorKey,
+    L"solvane.ui.PwPrecisionCmdNotify",
+    L"solvane.commoncmd.deletewstcmd_pw",
+    L"solvane.ui.cmd.SetPrecisionCmdExt",
+    L"solvane.ui.CmdNotify.ModifyItemLayerCmd",
+    L"solvane.ui.PwAddProjectItemCmdNotify",
+    L"solvane.ui.CmdNotify.PwAddUserDefineWast",
+    L"solvane.ui.PwAfterPasteCmdNotify",
+    L"solvane.ui.PwReCalcJsBillCostCmdNotify",
+    L"solvane.ui.PwSchemeModifySignCmdNotify",
+    L"solvane.ui.CmdNotify.PwAddSelfQuantity",
+    L"solvane.ui.CmdNotify.PwSignBillCode",
+    L"solvane.ui.CmdNotify.UpdateTfEditorNotify",
+};
+
+std::vector<std::wstring> LoggedSince(size_t from) {
+    std::vector<std::wstring> out;
+    const auto& lines = host::LogJournal::Get().Lines();
+    for (size_t i = from; i < lines.size(); ++i) out.push_back(lines[i].text);
+    return out;
+}
 
 bool IsLoaded(const char* path) {
     void* handle = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
@@ -57,20 +80,6 @@ TEST_F(LoadedPlugin, UnknownNullAndCaseVariantKeysGiveNull) {
     EXPECT_EQ(create_(L"VEXLOR.osgi.vxpwcommoncmd.cvxpwcommoncmdbundleactivator"), nullptr);
 }
 
-TEST_F(LoadedPlugin, LoadingLogsTheEntryPointAndRegistrations) {
-    // The library was loaded in SetUp (maybe before, by an earlier test): its process-attach
-    // notification and its registrations are in the host's log.
-    const auto& lines = host::LogJournal::Get().Lines();
-    auto has = [&](const std::wstring& text) {
-        return std::any_of(lines.begin(), lines.end(),
-                           [&](const host::LogLine& l) { return l.text == text; });
-    };
-    EXPECT_TRUE(has(L"[VxPwCommonCmd_dll#DllMain] Called, dll process attach."));
-    EXPECT_TRUE(
-        has(L"[ObjectCreator#addFactory] Factory for key "
-            L"'vexlor.osgi.vxpwcommoncmd.cvxpwcommoncmdbundleactivator' added."));
-}
-
 TEST(PluginExports, OnlyTheFactoryIsExportedUnmangledAsC) {
     void* handle = dlopen(VXPW_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr);
@@ -78,6 +87,54 @@ TEST(PluginExports, OnlyTheFactoryIsExportedUnmangledAsC) {
     // Internal registry code stays hidden.
     EXPECT_EQ(dlsym(handle, "_ZN4vxpw7DllMainEi"), nullptr);
     dlclose(handle);
+}
+
+// The keys in the order their registrations logged "Called, key".
+std::vector<std::wstring> RegisteredKeys(const std::vector<std::wstring>& log) {
+    const std::wstring head = L"[ObjectCreator#addFactory] Called, key: '";
+    std::vector<std::wstring> keys;
+    for (const std::wstring& line : log)
+        if (line.starts_with(head) && line.ends_with(L"'"))
+            keys.push_back(line.substr(head.size(), line.size() - head.size() - 1));
+    return keys;
+}
+
+// What one registration logs; the first one also creates the registry.
+void AppendRegistration(std::vector<std::wstring>& log, const std::wstring& key, bool first) {
+    log.push_back(L"[ObjectCreator#addFactory] Called, key: '" + key + L"'");
+    log.push_back(L"[ObjectCreator#getInstanceMap] Called.");
+    if (first)
+        log.push_back(
+            L"[ObjectCreator#getInstanceMap] Instance ObjectFactoryMap is NULL, create it.");
+    log.push_back(L"[ObjectCreator#getInstanceMap] Return instance ObjectFactoryMap.");
+    log.push_back(L"[ObjectCreator#addFactory] Factory for key '" + key + L"' added.");
+}
+
+TEST(PluginLoad, EntryPointLogsAfterEveryRegistrationAndAtUnload) {
+    ASSERT_FALSE(IsLoaded(VXPW_PLUGIN_PATH)) << "the library must load afresh";
+    size_t from = host::LogJournal::Get().Lines().size();
+    void* handle = dlopen(VXPW_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    std::vector<std::wstring> loadLog = LoggedSince(from);
+    from = host::LogJournal::Get().Lines().size();
+    dlclose(handle);
+    std::vector<std::wstring> unloadLog = LoggedSince(from);
+
+    std::vector<std::wstring> keys = RegisteredKeys(loadLog);
+    std::vector<std::wstring> expected;
+    for (size_t i = 0; i < keys.size(); ++i) AppendRegistration(expected, keys[i], i == 0);
+    expected.push_back(L"[VxPwCommonCmd_dll#DllMain] Called, dll process attach.");
+    expected.push_back(L"[VxPwCommonCmd_dll#DllMain] Left.");
+    EXPECT_EQ(loadLog, expected);
+    EXPECT_EQ(unloadLog,
+              (std::vector<std::wstring>{L"[VxPwCommonCmd_dll#DllMain] Called, dll process detach.",
+                                         L"[VxPwCommonCmd_dll#DllMain] Left."}));
+
+    std::set<std::wstring> distinct(keys.begin(), keys.end());
+    EXPECT_EQ(distinct.size(), keys.size());
+    EXPECT_EQ(distinct.count(kActivatorKey), 1u);
+    for (const std::wstring& key : keys) EXPECT_EQ(kRegistrationKeys.count(key), 1u);
+    EXPECT_FALSE(IsLoaded(VXPW_PLUGIN_PATH));
 }
 
 // How a child process ended: exited with a code, or killed by a signal.
