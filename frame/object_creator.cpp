@@ -46,7 +46,6 @@ void ObjectCreator<TBase, TFallback>::addFactory(const std::wstring& key,
     CreationLog().log(3, L"[ObjectCreator#addFactory] Called, key: '%1'", key.c_str());
     ObjectFactoryMap* registry = getInstanceMap();
     registry->factories[key] = factory;
-    if (factory) registry->owned.emplace_back(factory);
     CreationLog().log(3, L"[ObjectCreator#addFactory] Factory for key '%1' added.", key.c_str());
 }
 
@@ -141,7 +140,9 @@ bool DllMain(int reason) {
 
 namespace {
 
-// The system's load and unload notifications of the shared library.
+// The system's load and unload notifications of the shared library. Without a priority the load
+// hook comes after the library's prioritised static objects (VXPW_STATIC_INIT); the unload hook
+// runs before the static objects are destroyed.
 __attribute__((constructor)) void OnLibraryLoad() {
     DllMain(1);
 }

@@ -2,9 +2,7 @@
 #pragma once
 
 #include <map>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "export.h"
 #include "solvane/object.h"
@@ -21,12 +19,11 @@ public:
     TBase* newInstance() override { return static_cast<TBase*>(new T()); }
 };
 
-// The registry: registration key -> factory. A factory lives as long as the registry, also when a
-// later registration under its key replaces it.
+// The registry: registration key -> factory. It never deletes a factory: whoever hands one in keeps
+// it alive while the library is loaded, and may hand the same one in under several keys.
 class ObjectFactoryMap : public IObject {
 public:
     std::map<std::wstring, BaseFactory<IObject>*> factories;
-    std::vector<std::unique_ptr<BaseFactory<IObject>>> owned;
 };
 
 // Used when the local search gives nothing: creates nothing.
@@ -57,13 +54,17 @@ private:
 
 using PluginObjectCreator = ObjectCreator<IObject, NullCreator>;
 
-// Registers a class under its key at library load.
+// Registers a class under its key at library load. The registration is a static object and holds
+// its factory, so the factory lives until unload and needs no freeing.
 template <typename T>
 class Registration {
 public:
-    explicit Registration(const wchar_t* key) {
-        PluginObjectCreator::addFactory(key, new Factory<IObject, T>());
-    }
+    explicit Registration(const wchar_t* key) { PluginObjectCreator::addFactory(key, &factory_); }
+    Registration(const Registration&) = delete;
+    Registration& operator=(const Registration&) = delete;
+
+private:
+    Factory<IObject, T> factory_;
 };
 
 // The library entry point: logs the notification for the reason code; always succeeds.
@@ -75,6 +76,6 @@ bool DllMain(int reason);
 #define VXPW_CONCAT(a, b) VXPW_CONCAT_INNER(a, b)
 // Registers class T under key when the library is loaded.
 #define VXPW_REGISTER_CLASS(T, key) \
-    static const ::vxpw::Registration<T> VXPW_CONCAT(vxpwRegistration_, __LINE__)(key)
+    static ::vxpw::Registration<T> VXPW_CONCAT(vxpwRegistration_, __LINE__) VXPW_STATIC_INIT(key)
 
 extern "C" VXPW_API sof::framework::IObject* createObject(const wchar_t* key);

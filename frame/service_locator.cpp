@@ -14,6 +14,8 @@
 #include "services/scheme_manager.h"
 #include "solvane/bundle.h"
 
+#include "frame/export.h"
+
 namespace vxpw {
 
 namespace {
@@ -32,8 +34,8 @@ sof::framework::IBundleContext* Context() {
     return rcp::application::WorkbenchPlugin::getDefault()->GetBundleContext();
 }
 
-// Constructed among the library's static objects, destroyed at unload.
-ServiceLocator gLocator;
+// Constructed among the library's static objects, before the entry point; destroyed at unload.
+ServiceLocator gLocator VXPW_STATIC_INIT;
 
 }  // namespace
 

@@ -53,6 +53,10 @@ public:
 
 const wchar_t* const kActivatorKey = L"vexlor.osgi.vxpwcommoncmd.cvxpwcommoncmdbundleactivator";
 
+// The registry never frees a factory it was given: the tests' factories live in static storage.
+vxpw::Factory<sof::framework::IObject, Probe> gProbeFactory;
+ThrowingFactory gThrowingFactory;
+
 }  // namespace
 
 TEST(ClassRegistry, ActivatorKeyGivesDistinctActivators) {
@@ -91,8 +95,7 @@ TEST(ClassRegistry, UnknownKeyLogsOnlyTheSearch) {
 
 TEST(ClassRegistry, AddFactoryLogsAndOverwrites) {
     size_t from = LogJournal::Get().Lines().size();
-    vxpw::PluginObjectCreator::addFactory(L"test.probe",
-                                          new vxpw::Factory<sof::framework::IObject, Probe>());
+    vxpw::PluginObjectCreator::addFactory(L"test.probe", &gProbeFactory);
     std::vector<std::wstring> expected = {
         L"[ObjectCreator#addFactory] Called, key: 'test.probe'",
         L"[ObjectCreator#getInstanceMap] Called.",
@@ -113,8 +116,20 @@ TEST(ClassRegistry, AddFactoryLogsAndOverwrites) {
               L"[ObjectCreator#createLocalObject] No intantiator for class SOLVANE_API available.");
 }
 
+TEST(ClassRegistry, OneFactoryServesTwoKeys) {
+    for (const wchar_t* key : {L"test.shared.first", L"test.shared.second"})
+        vxpw::PluginObjectCreator::addFactory(key, &gProbeFactory);
+    sof::framework::IObject* first = createObject(L"test.shared.first");
+    sof::framework::IObject* second = createObject(L"test.shared.second");
+    EXPECT_NE(dynamic_cast<Probe*>(first), nullptr);
+    EXPECT_NE(dynamic_cast<Probe*>(second), nullptr);
+    EXPECT_NE(first, second);
+    delete first;
+    delete second;
+}
+
 TEST(ClassRegistry, CreatorWithALibraryFallsBackWhenTheLocalSearchThrows) {
-    vxpw::PluginObjectCreator::addFactory(L"test.throwing", new ThrowingFactory());
+    vxpw::PluginObjectCreator::addFactory(L"test.throwing", &gThrowingFactory);
     vxpw::PluginObjectCreator creator(L"/opt/lib", L"other.so", true);
     size_t from = LogJournal::Get().Lines().size();
     EXPECT_EQ(creator.createObject(L"test.throwing"), nullptr);

@@ -1,9 +1,14 @@
 // The shared library as the application loads it: dlopen, then createObject by key.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "solvane/object.h"
 #include "solvane/logger.h"
@@ -17,6 +22,37 @@
 namespace {
 
 using CreateObject = sof::framework::IObject* (*)(const wchar_t*);
+
+const wchar_t* const kActivatorKey = L"vexlor.osgi.vxpwcommoncmd.cvxpwcommoncmdbundleactivator";
+
+const std::set<std::wstring> kRegistrationKeys = {
+    kActivatorKey,
+    L"solvane.ui.PwPrecisionCmdNotify",
+    L"solvane.commoncmd.deletewstcmd_pw",
+    L"solvane.ui.cmd.SetPrecisionCmdExt",
+    L"solvane.ui.CmdNotify.ModifyItemLayerCmd",
+    L"solvane.ui.PwAddProjectItemCmdNotify",
+    L"solvane.ui.CmdNotify.PwAddUserDefineWast",
+    L"solvane.ui.PwAfterPasteCmdNotify",
+    L"solvane.ui.PwReCalcJsBillCostCmdNotify",
+    L"solvane.ui.PwSchemeModifySignCmdNotify",
+    L"solvane.ui.CmdNotify.PwAddSelfQuantity",
+    L"solvane.ui.CmdNotify.PwSignBillCode",
+    L"solvane.ui.CmdNotify.UpdateTfEditorNotify",
+};
+
+std::vector<std::wstring> LoggedSince(size_t from) {
+    std::vector<std::wstring> out;
+    const auto& lines = host::LogJournal::Get().Lines();
+    for (size_t i = from; i < lines.size(); ++i) out.push_back(lines[i].text);
+    return out;
+}
+
+bool IsLoaded(const char* path) {
+    void* handle = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
+    if (handle) dlclose(handle);
+    return handle != nullptr;
+}
 
 class LoadedPlugin : public ::testing::Test {
 protected:
@@ -34,9 +70,8 @@ protected:
 };
 
 TEST_F(LoadedPlugin, ActivatorKeyGivesANewObjectEachTime) {
-    const wchar_t* key = L"vexlor.osgi.vxpwcommoncmd.cvxpwcommoncmdbundleactivator";
-    sof::framework::IObject* a = create_(key);
-    sof::framework::IObject* b = create_(key);
+    sof::framework::IObject* a = create_(kActivatorKey);
+    sof::framework::IObject* b = create_(kActivatorKey);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_NE(a, b);
@@ -52,20 +87,6 @@ TEST_F(LoadedPlugin, UnknownNullAndCaseVariantKeysGiveNull) {
     EXPECT_EQ(create_(L"VEXLOR.osgi.vxpwcommoncmd.cvxpwcommoncmdbundleactivator"), nullptr);
 }
 
-TEST_F(LoadedPlugin, LoadingLogsTheEntryPointAndRegistrations) {
-    // The library was loaded in SetUp (maybe before, by an earlier test): its process-attach
-    // notification and its registrations are in the host's log.
-    const auto& lines = host::LogJournal::Get().Lines();
-    auto has = [&](const std::wstring& text) {
-        return std::any_of(lines.begin(), lines.end(),
-                           [&](const host::LogLine& l) { return l.text == text; });
-    };
-    EXPECT_TRUE(has(L"[VxPwCommonCmd_dll#DllMain] Called, dll process attach."));
-    EXPECT_TRUE(
-        has(L"[ObjectCreator#addFactory] Factory for key "
-            L"'vexlor.osgi.vxpwcommoncmd.cvxpwcommoncmdbundleactivator' added."));
-}
-
 TEST(PluginExports, OnlyTheFactoryIsExportedUnmangledAsC) {
     void* handle = dlopen(VXPW_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr);
@@ -73,6 +94,111 @@ TEST(PluginExports, OnlyTheFactoryIsExportedUnmangledAsC) {
     // Internal registry code stays hidden.
     EXPECT_EQ(dlsym(handle, "_ZN4vxpw7DllMainEi"), nullptr);
     dlclose(handle);
+}
+
+// The keys in the order their registrations logged "Called, key".
+std::vector<std::wstring> RegisteredKeys(const std::vector<std::wstring>& log) {
+    const std::wstring head = L"[ObjectCreator#addFactory] Called, key: '";
+    std::vector<std::wstring> keys;
+    for (const std::wstring& line : log)
+        if (line.starts_with(head) && line.ends_with(L"'"))
+            keys.push_back(line.substr(head.size(), line.size() - head.size() - 1));
+    return keys;
+}
+
+// What one registration logs; the first one also creates the registry.
+void AppendRegistration(std::vector<std::wstring>& log, const std::wstring& key, bool first) {
+    log.push_back(L"[ObjectCreator#addFactory] Called, key: '" + key + L"'");
+    log.push_back(L"[ObjectCreator#getInstanceMap] Called.");
+    if (first)
+        log.push_back(
+            L"[ObjectCreator#getInstanceMap] Instance ObjectFactoryMap is NULL, create it.");
+    log.push_back(L"[ObjectCreator#getInstanceMap] Return instance ObjectFactoryMap.");
+    log.push_back(L"[ObjectCreator#addFactory] Factory for key '" + key + L"' added.");
+}
+
+TEST(PluginLoad, EntryPointLogsAfterEveryRegistrationAndAtUnload) {
+    ASSERT_FALSE(IsLoaded(VXPW_PLUGIN_PATH)) << "the library must load afresh";
+    size_t from = host::LogJournal::Get().Lines().size();
+    void* handle = dlopen(VXPW_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    std::vector<std::wstring> loadLog = LoggedSince(from);
+    from = host::LogJournal::Get().Lines().size();
+    dlclose(handle);
+    std::vector<std::wstring> unloadLog = LoggedSince(from);
+
+    std::vector<std::wstring> keys = RegisteredKeys(loadLog);
+    std::vector<std::wstring> expected;
+    for (size_t i = 0; i < keys.size(); ++i) AppendRegistration(expected, keys[i], i == 0);
+    expected.push_back(L"[VxPwCommonCmd_dll#DllMain] Called, dll process attach.");
+    expected.push_back(L"[VxPwCommonCmd_dll#DllMain] Left.");
+    EXPECT_EQ(loadLog, expected);
+    EXPECT_EQ(unloadLog,
+              (std::vector<std::wstring>{L"[VxPwCommonCmd_dll#DllMain] Called, dll process detach.",
+                                         L"[VxPwCommonCmd_dll#DllMain] Left."}));
+
+    std::set<std::wstring> distinct(keys.begin(), keys.end());
+    EXPECT_EQ(distinct.size(), keys.size());
+    EXPECT_EQ(distinct.count(kActivatorKey), 1u);
+    for (const std::wstring& key : keys) EXPECT_EQ(kRegistrationKeys.count(key), 1u);
+    EXPECT_FALSE(IsLoaded(VXPW_PLUGIN_PATH));
+}
+
+// How a child process ended: exited with a code, or killed by a signal.
+struct ChildEnd {
+    bool exited = false;
+    int code = -1;
+    int signal = 0;
+};
+
+// Runs body in a forked child that ends with body's result, so a crash ends only the child.
+ChildEnd RunInChild(const std::function<int()>& body) {
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) _exit(body());
+    ChildEnd end;
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return end;
+    end.exited = WIFEXITED(status);
+    if (end.exited) end.code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
+    return end;
+}
+
+// Exit codes of a child that failed before its unload could be judged.
+enum ProbeFailure { kProbeNotLoaded = 10, kProbeSymbolMissing, kProbeNoObject, kProbeStillLoaded };
+
+// Loads the registry probe, runs one of its registrations, creates an object by each key, then
+// unloads the probe, which destroys the registry.
+int RegisterCreateAndUnload(const char* registration, const std::vector<const wchar_t*>& keys) {
+    void* probe = dlopen(VXPW_REGISTRY_PROBE_PATH, RTLD_NOW | RTLD_LOCAL);
+    if (!probe) return kProbeNotLoaded;
+    auto registerFactories = reinterpret_cast<void (*)()>(dlsym(probe, registration));
+    auto create = reinterpret_cast<CreateObject>(dlsym(probe, "createObject"));
+    if (!registerFactories || !create) return kProbeSymbolMissing;
+    registerFactories();
+    for (const wchar_t* key : keys) {
+        sof::framework::IObject* object = create(key);
+        if (!object) return kProbeNoObject;
+        delete object;
+    }
+    dlclose(probe);
+    return IsLoaded(VXPW_REGISTRY_PROBE_PATH) ? kProbeStillLoaded : 0;
+}
+
+TEST(RegistryUnload, FactoriesTheCallerKeepsAreNotFreedByTheRegistry) {
+    struct Case {
+        const char* registration;
+        std::vector<const wchar_t*> keys;
+    } cases[] = {
+        {"registerStaticFactory", {L"probe.static"}},
+        {"registerHeapFactoryTwice", {L"probe.heap.first", L"probe.heap.second"}},
+    };
+    for (const Case& c : cases) {
+        ChildEnd end = RunInChild([&] { return RegisterCreateAndUnload(c.registration, c.keys); });
+        EXPECT_TRUE(end.exited) << c.registration << ": killed by signal " << end.signal;
+        EXPECT_EQ(end.code, 0) << c.registration;
+    }
 }
 
 }  // namespace
