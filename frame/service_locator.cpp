@@ -14,7 +14,7 @@
 #include "services/scheme_manager.h"
 #include "solvane/bundle.h"
 
-#include "frame/export.h"
+#include "export.h"
 
 namespace vxpw {
 

@@ -17,7 +17,6 @@
 #include "frond/share_ptr.h"
 #include "standin/log_journal.h"
 #include "standin/service_registry.h"
-#include "standin/journal.h"
 
 namespace {
 
