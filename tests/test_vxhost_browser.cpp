@@ -93,6 +93,10 @@ protected:
             << "chromium is not on PATH; scripts/setup.sh installs it (Debian package chromium)";
     }
 
+    void TearDown() override {
+        if (!HasFailure()) std::system(("rm -rf '" + dir_ + "'").c_str());
+    }
+
     // Runs headless Chromium on the page with the flags given; its messages go to a log.
     int Chromium(const std::string& flags, const std::string& url) {
         std::string profile = dir_ + "profile-" + std::to_string(++runs_);

@@ -113,6 +113,9 @@ protected:
                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::system(("rm -rf '" + home_ + "' && mkdir -p '" + home_ + "'").c_str());
     }
+    void TearDown() override {
+        if (!HasFailure()) std::system(("rm -rf '" + home_ + "'").c_str());
+    }
     std::string Slurp(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         std::ostringstream text;

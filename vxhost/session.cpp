@@ -183,7 +183,6 @@ Session::StepResult Session::RunStep(const std::string& line, int lineNumber) {
         // throw): reported as the host would.
         result = {StepOutcome::Error, std::string("the step failed: ") + e.what()};
     }
-    tee_.flush();
     if (record_) {
         teeBuffer_.Capture(nullptr);
         record_->Output(captured_);
@@ -213,6 +212,7 @@ int Session::RunScript(std::istream& in, const std::string& name) {
         } catch (const SessionError& e) {
             RecordUnreadable(number, line, e.what());
             if (progress_) progress_->Finish();
+            tee_.flush();
             err_ << name << ":" << number << ": " << e.what() << "\n";
             return 2;
         }
@@ -221,6 +221,7 @@ int Session::RunScript(std::istream& in, const std::string& name) {
         StepResult result = RunStep(line, number);
         if (result.outcome == StepOutcome::Done) continue;
         if (progress_) progress_->Finish();  // the message starts on a clean line
+        tee_.flush();
         err_ << name << ":" << number << ": " << result.message << "\n";
         return result.outcome == StepOutcome::ExpectationFailed ? 1 : 2;
     }
