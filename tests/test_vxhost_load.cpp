@@ -13,6 +13,7 @@
 #include "domain/tree_tools.h"
 #include "tests/fixture.h"
 #include "vxhost/estimate.h"
+#include "vxhost/cli.h"
 #include "vxhost/generate.h"
 #include "vxhost/json_path.h"
 #include "standin/model.h"
@@ -301,9 +302,10 @@ TEST(VxhostGenerateOptions, ParseAndRefuse) {
         const char* message;
     };
     for (const Bad& b :
-         std::vector<Bad>{{{"--items"}, "--items needs a value"},
-                          {{"--items", "-3"}, "--items takes a whole number, not \"-3\""},
-                          {{"--size", "3"}, "unknown option \"--size\""},
+         std::vector<Bad>{{{"--items"}, "--items: 1 required N missing"},
+                          {{"--items", "-3"}, "--items: expected a whole number, not \"-3\""},
+                          {{"--items", "1000001"}, "--items: at most 1,000,000, not 1000001"},
+                          {{"--size"}, "The following argument was not expected: --size"},
                           {{"--items", "1000000", "--bills", "1000000"},
                            "more than 20,000,000 nodes; choose smaller sizes"}}) {
         try {

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "vxhost/cli.h"
 #include "vxhost/generate.h"
 
 namespace {
@@ -221,7 +222,8 @@ TEST_F(VxhostProgram, GeneratedEstimateLoads) {
     EXPECT_EQ(r.out, dir_ + "gen.json: project P1, " + count + " nodes\n");
     Result bad = Run({"generate", "--items", "x"});
     EXPECT_EQ(bad.status, 2);
-    EXPECT_EQ(bad.err.rfind("vxhost generate: --items takes a whole number, not \"x\"\n", 0), 0u)
+    EXPECT_EQ(bad.err.rfind("vxhost generate: --items: expected a whole number, not \"x\"\n", 0),
+              0u)
         << bad.err;
 }
 
@@ -234,11 +236,18 @@ TEST_F(VxhostProgram, InteractiveReadsTheSameLanguage) {
     EXPECT_NE(r.out.find("error: no node \"W9\""), std::string::npos) << r.out;
 }
 
+// Option errors give status 2 before anything runs, and so does a report that cannot be kept.
 TEST_F(VxhostProgram, UsageErrorsGiveStatusTwo) {
     Result r = Run({"--frobnicate"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err.rfind("vxhost: unknown option --frobnicate\nusage:", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("--frobnicate"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
     EXPECT_EQ(Run({"--help"}).status, 0);
+    std::string page = dir_ + "no/such/dir/r.html";
+    r = Run({File("e.json", kEstimate), File("s.txt", "set W1 含量 4\n"), "--report", page});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "vxhost: cannot write the report " + page + "\n");
+    EXPECT_EQ(r.out, "") << "the session did not run";
 }
 
 }  // namespace

@@ -9,10 +9,12 @@
 #include "solvane/display.h"
 #include "standin/dialog_service.h"
 #include "tests/fixture.h"
+#include "vxhost/complete.h"
 #include "vxhost/estimate.h"
 #include "vxhost/session.h"
 #include "standin/model.h"
 #include "standin/utf8.h"
+#include "vxhost/terminal.h"
 
 namespace {
 
@@ -138,6 +140,54 @@ TEST_F(VxhostSessionTest, ScriptPrintsStepsChangesAndTheMarksOfAbsentValues) {
               "[7] redo\n"
               "  nothing to redo\n");
     EXPECT_EQ(err_.str(), "");
+}
+
+TEST_F(VxhostSessionTest, ColouredChangeLinesTellOldFromNew) {
+    session_->SetColour(true);
+    session_->RunLine("set W1 含量 5", 1);
+    std::string out = out_.str();
+    EXPECT_NE(out.find(std::string(vxhost::sgr::kOld) + "2"), std::string::npos) << out;
+    EXPECT_NE(out.find(std::string(vxhost::sgr::kNew) + "5"), std::string::npos) << out;
+    EXPECT_EQ(vxhost::StripSgr(out), "  W1  含量: 2 → 5\n");
+}
+
+TEST_F(VxhostSessionTest, TabCompletesVerbsNodeIdsFieldKeysAndWords) {
+    struct Case {
+        const char* before;
+        std::vector<std::string> candidates;
+    };
+    using V = std::vector<std::string>;
+    for (const Case& c : std::vector<Case>{
+             {"mo", V{"modify"}},
+             {"s", V{"set", "show"}},
+             {"  sh", V{"show"}},
+             {"show ", V{"B1", "P1.items", "P1.schemes", "W1", "W2"}},
+             {"show W", V{"W1", "W2"}},
+             {"modify W1 ", V{"含量", "数量"}},
+             {"modify W1 含", V{"含量"}},
+             {"set B1 数量 ", V{}},  // a value
+             {"set B1 数量 5 标", V{"标记"}},
+             {"expect W2 ", V{"attached", "detached", "含量"}},
+             {"relation W1 ", V{"0", "1"}},
+             {"answer ", V{"cancel", "no", "ok", "yes"}},
+             {"help ex", V{"expect"}},
+             {"delete W1 --k", V{"--keep-proxies"}},
+             {"modify W9 ", V{}},        // no such node
+             {"set W1 名称 \"a ", V{}},  // inside a quoted word
+             {"show W1 # see W", V{}},   // inside a comment
+             {"frobnicate W", V{}},      // an unknown verb
+         }) {
+        vxhost::Completion got = vxhost::Complete(*project_, c.before);
+        EXPECT_EQ(got.candidates, c.candidates) << c.before;
+        std::string before = c.before;
+        size_t blank = before.find_last_of(' ');
+        EXPECT_EQ(got.start, blank == std::string::npos ? 0 : blank + 1) << c.before;
+    }
+    using vxhost::CommonPrefix;
+    EXPECT_EQ(CommonPrefix({"W1", "W2"}), "W");
+    EXPECT_EQ(CommonPrefix({"含量", "含税"}), "含");
+    EXPECT_EQ(CommonPrefix({"含", "吨"}), "") << "they share two bytes of their first character";
+    EXPECT_EQ(CommonPrefix({"modify"}), "modify");
 }
 
 TEST_F(VxhostSessionTest, RecordKindsFollowThePresentValueUnlessGiven) {

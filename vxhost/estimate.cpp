@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -17,6 +17,7 @@
 #include "standin/keys.h"
 #include "standin/model.h"
 #include "standin/utf8.h"
+#include "vxhost/progress.h"
 
 namespace vxhost {
 
@@ -592,19 +593,65 @@ private:
     bool failed_ = false;
 };
 
+constexpr size_t kProgressBytes = size_t{1} << 20;
+constexpr size_t kProgressNodes = 4096;
+
+// A character iterator that tells a progress how far the parser has read, once a megabyte.
+class ReadingIterator {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    ReadingIterator(const char* at, const char* begin, Progress* progress)
+        : at_(at), begin_(begin), progress_(progress) {}
+    reference operator*() const { return *at_; }
+    ReadingIterator& operator++() {
+        if ((static_cast<size_t>(++at_ - begin_) & (kProgressBytes - 1)) == 0)
+            progress_->Update(static_cast<std::uint64_t>(at_ - begin_));
+        return *this;
+    }
+    ReadingIterator operator++(int) {
+        ReadingIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const ReadingIterator& other) const { return at_ == other.at_; }
+
+private:
+    const char* at_;
+    const char* begin_;
+    Progress* progress_;
+};
+
 class Loader {
 public:
-    Loader(std::string_view text, const std::string& file) : text_(text), file_(file) {}
+    Loader(std::string_view text, const std::string& file, Progress* progress)
+        : text_(text), file_(file), progress_(progress) {}
 
     LoadSummary Run() {
         r_.ids.reserve(text_.size() / 256);
-        json::sax_parse(text_.begin(), text_.end(), &r_);
+        Parse();
         if (r_.Failed()) Throw(r_.GetFailure());
+        if (progress_) progress_->Phase("linking");
         Resolve();
         return Build();
     }
 
 private:
+    void Parse() {
+        if (!progress_) {
+            json::sax_parse(text_.begin(), text_.end(), &r_);
+            return;
+        }
+        progress_->Phase("checking", text_.size(), "bytes");
+        const char* begin = text_.data();
+        json::sax_parse(ReadingIterator(begin, begin, progress_),
+                        ReadingIterator(begin + text_.size(), begin, progress_), &r_);
+    }
+
     [[noreturn]] void Throw(const Failure& f) const {
         std::string where = file_;
         size_t offset = f.syntax ? f.offset : LocatePath(text_, f.path);
@@ -785,7 +832,11 @@ private:
         keyIds.reserve(r_.keyNames.size());
         for (const std::string& k : r_.keyNames) keyIds.push_back(host::InternKey(FromUtf8(k)));
         auto& defs = r_.defs;
-        for (size_t d = 0; d < defs.size(); ++d) Make(static_cast<int>(d), keyIds);
+        if (progress_) progress_->Phase("building", defs.size(), "nodes");
+        for (size_t d = 0; d < defs.size(); ++d) {
+            Make(static_cast<int>(d), keyIds);
+            if (progress_ && d % kProgressNodes == 0) progress_->Update(d);
+        }
         auto root = [&](Tree tree) -> HostNode* {
             return tree == Tree::Items     ? project.itemRoot
                    : tree == Tree::Schemes ? project.schemeRoot
@@ -816,21 +867,37 @@ private:
 
     std::string_view text_;
     std::string file_;
+    Progress* progress_;
     Reader r_;
 };
 
 }  // namespace
 
-LoadSummary LoadEstimate(std::string_view text, const std::string& fileName) {
-    return Loader(text, fileName).Run();
+LoadSummary LoadEstimate(std::string_view text, const std::string& fileName, Progress* progress) {
+    return Loader(text, fileName, progress).Run();
 }
 
-LoadSummary LoadEstimateFile(const std::string& path) {
+LoadSummary LoadEstimateFile(const std::string& path, Progress* progress) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw EstimateError(path + ": cannot read the file: " + std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
-    return LoadEstimate(text.str(), path);
+    // Read in slices straight into one text, so that a large file shows how far it got.
+    std::streamoff size = -1;  // unknown for a pipe
+    if (in.seekg(0, std::ios::end)) {
+        size = in.tellg();
+        in.seekg(0, std::ios::beg);
+    }
+    in.clear();
+    std::string text;
+    if (size > 0) text.reserve(static_cast<size_t>(size));
+    if (progress)
+        progress->Phase("reading", size > 0 ? static_cast<std::uint64_t>(size) : 0, "bytes");
+    std::vector<char> slice(kProgressBytes * 8);
+    while (in.read(slice.data(), static_cast<std::streamsize>(slice.size())) || in.gcount() > 0) {
+        text.append(slice.data(), static_cast<size_t>(in.gcount()));
+        if (progress) progress->Update(text.size());
+    }
+    if (in.bad()) throw EstimateError(path + ": cannot read the file: " + std::strerror(errno));
+    return LoadEstimate(text, path, progress);
 }
 
 }  // namespace vxhost

@@ -29,6 +29,8 @@
 
 namespace vxhost {
 
+class Progress;
+
 // A malformed or unreadable estimate. The message names the file, the line and column where
 // known, the JSON path of the fault and what is wrong.
 class EstimateError : public std::runtime_error {
@@ -43,8 +45,9 @@ struct LoadSummary {
 
 // Validates the whole text first and only then builds the project into the host model, so that
 // after an EstimateError the model is exactly as before. Node and project ids must be new to the
-// model. fileName is the name messages give.
-LoadSummary LoadEstimate(std::string_view text, const std::string& fileName);
-LoadSummary LoadEstimateFile(const std::string& path);
+// model. fileName is the name messages give. A progress, when given, hears each phase.
+LoadSummary LoadEstimate(std::string_view text, const std::string& fileName,
+                         Progress* progress = nullptr);
+LoadSummary LoadEstimateFile(const std::string& path, Progress* progress = nullptr);
 
 }  // namespace vxhost

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <stdexcept>
 
 #include "frond/object.h"
 #include "frond/convert.h"
 #include "standin/field_reads.h"
 #include "standin/utf8.h"
+#include "vxhost/progress.h"
 
 namespace vxhost {
 
@@ -50,7 +50,8 @@ struct Wastage {
 
 class Generator {
 public:
-    explicit Generator(const GenerateOptions& o) : o_(o), rng_{o.seed} {}
+    Generator(const GenerateOptions& o, Progress* progress)
+        : o_(o), rng_{o.seed}, progress_(progress) {}
 
     ojson Run() {
         ojson doc;
@@ -87,6 +88,7 @@ private:
 
     ojson Bill() {
         size_t n = ++billCount_;
+        Made();
         double amount = static_cast<double>(10 + rng_.Below(990)) / 10.0;
         billAmounts_.push_back(amount);
         ojson fields = {{"名称", "清单" + std::to_string(n)},
@@ -110,6 +112,7 @@ private:
         if (level > o_.depth) return;
         for (int j = 0; j < o_.wastes; ++j) {
             size_t n = ++wastageCount_;
+            Made();
             double content = static_cast<double>(1 + rng_.Below(50)) / 10.0;
             double amount = Round(content * parentAmount, 3);
             double market = static_cast<double>(100 + rng_.Below(9900)) / 100.0;
@@ -218,8 +221,15 @@ private:
         return subs;
     }
 
+    // Tells the progress how many bills and consumption items are made, now and then.
+    void Made() {
+        if (progress_ && (billCount_ + wastageCount_) % 4096 == 0)
+            progress_->Update(billCount_ + wastageCount_);
+    }
+
     const GenerateOptions& o_;
     Rng rng_;
+    Progress* progress_;
     size_t billCount_ = 0;
     size_t wastageCount_ = 0;
     std::vector<double> billAmounts_;
@@ -227,19 +237,6 @@ private:
 };
 
 }  // namespace
-
-const char* const kGenerateUsage =
-    "usage: vxhost generate [options]\n"
-    "  --seed N          random seed (1)\n"
-    "  --items N         project items (2)\n"
-    "  --bills N         bills per project item (3)\n"
-    "  --wastes N        consumption items per bill and per nesting level (3)\n"
-    "  --depth N         nesting levels of consumption items (2)\n"
-    "  --proxies N       consumption-item proxies under other bills (2)\n"
-    "  --schemes N       schemes, with an other-schemes node (1)\n"
-    "  --sub-projects N  sub-projects of a batch project (0)\n"
-    "  --compact         write one line\n"
-    "  -o FILE           write to FILE instead of standard output\n";
 
 size_t GeneratedNodeCount(const GenerateOptions& o) {
     // Saturating, so that absurd sizes are refused instead of wrapping around.
@@ -254,55 +251,11 @@ size_t GeneratedNodeCount(const GenerateOptions& o) {
     return add(count, mul(n(o.subProjects), add(1, n(o.items))));
 }
 
-std::string GenerateEstimate(const GenerateOptions& options) {
-    ojson doc = Generator(options).Run();
+std::string GenerateEstimate(const GenerateOptions& options, Progress* progress) {
+    if (progress) progress->Phase("making nodes", GeneratedNodeCount(options), "nodes");
+    ojson doc = Generator(options, progress).Run();
+    if (progress) progress->Phase("writing the text");
     return options.compact ? doc.dump() + "\n" : doc.dump(1) + "\n";
-}
-
-GenerateOptions ParseGenerateOptions(const std::vector<std::string>& args) {
-    GenerateOptions o;
-    struct Count {
-        const char* name;
-        int GenerateOptions::*field;
-    };
-    static const Count counts[] = {{"--items", &GenerateOptions::items},
-                                   {"--bills", &GenerateOptions::bills},
-                                   {"--wastes", &GenerateOptions::wastes},
-                                   {"--depth", &GenerateOptions::depth},
-                                   {"--proxies", &GenerateOptions::proxies},
-                                   {"--schemes", &GenerateOptions::schemes},
-                                   {"--sub-projects", &GenerateOptions::subProjects}};
-    auto value = [&](size_t& i) -> const std::string& {
-        if (i + 1 >= args.size()) throw std::invalid_argument(args[i] + " needs a value");
-        return args[++i];
-    };
-    auto number = [](const std::string& option, const std::string& text, std::uint64_t limit) {
-        if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
-            text.size() > 19)
-            throw std::invalid_argument(option + " takes a whole number, not \"" + text + "\"");
-        std::uint64_t v = std::stoull(text);
-        if (v > limit) throw std::invalid_argument(option + " is at most " + std::to_string(limit));
-        return v;
-    };
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--seed") {
-            o.seed = number(a, value(i), UINT64_MAX);
-        } else if (a == "--compact") {
-            o.compact = true;
-        } else if (a == "-o" || a == "--output") {
-            o.output = value(i);
-        } else {
-            const Count* c = nullptr;
-            for (const Count& k : counts)
-                if (a == k.name) c = &k;
-            if (!c) throw std::invalid_argument("unknown option \"" + a + "\"");
-            o.*(c->field) = static_cast<int>(number(a, value(i), 1000000));
-        }
-    }
-    if (GeneratedNodeCount(o) > 20000000)
-        throw std::invalid_argument("more than 20,000,000 nodes; choose smaller sizes");
-    return o;
 }
 
 }  // namespace vxhost

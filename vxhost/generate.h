@@ -4,9 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace vxhost {
+
+class Progress;
 
 struct GenerateOptions {
     std::uint64_t seed = 1;
@@ -27,11 +28,11 @@ size_t GeneratedNodeCount(const GenerateOptions& options);
 // The estimate as JSON text, the same for the same options. Every bill holds `wastes`
 // consumption items; below level `depth` none hold more, above it the first item of each level
 // holds `wastes` more. Amounts agree with contents and formulas ("含量*父级量"); every fourth
-// bill is a locked settlement bill; every fifth consumption item is owner-supplied.
-std::string GenerateEstimate(const GenerateOptions& options);
+// bill is a locked settlement bill; every fifth consumption item is owner-supplied. A progress,
+// when given, hears the nodes made.
+std::string GenerateEstimate(const GenerateOptions& options, Progress* progress = nullptr);
 
-// Reads "--seed N --items N ..." (see the usage text); std::invalid_argument with a message.
-GenerateOptions ParseGenerateOptions(const std::vector<std::string>& args);
-extern const char* const kGenerateUsage;
+// The most nodes a generated estimate may have.
+inline constexpr size_t kMaxGeneratedNodes = 20000000;
 
 }  // namespace vxhost

@@ -1,11 +1,14 @@
 // The runnable host: loads the plug-in as the application does (dlopen, createObject by key),
-// loads an estimate and runs an editing session on it, or writes a synthetic estimate.
+// loads an estimate and runs an editing session on it (from a file or at the terminal, with a
+// report page when asked), or writes a synthetic estimate.
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <stdexcept>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,22 +21,19 @@
 #include "standin/service_registry.h"
 #include "standin/model.h"
 #include "standin/list_iteration.h"
+#include "vxhost/cli.h"
+#include "vxhost/complete.h"
 #include "vxhost/estimate.h"
 #include "vxhost/generate.h"
+#include "vxhost/lineedit.h"
+#include "vxhost/page.h"
+#include "vxhost/progress.h"
+#include "vxhost/record.h"
 #include "vxhost/session.h"
 #include "standin/utf8.h"
+#include "vxhost/terminal.h"
 
 namespace {
-
-const char* const kUsage =
-    "usage:\n"
-    "  vxhost                          run the bundled sample estimate and session\n"
-    "  vxhost ESTIMATE                 check and load an estimate\n"
-    "  vxhost ESTIMATE SESSION         run a session on it (SESSION - reads standard input)\n"
-    "  vxhost [ESTIMATE] --interactive read steps at the terminal (help lists the verbs)\n"
-    "  vxhost generate [options]       write a synthetic estimate (generate --help)\n"
-    "  vxhost --classes                what createObject makes for each registration key\n"
-    "exit status: 0 done, 1 an expectation failed, 2 malformed input or no plug-in\n";
 
 const wchar_t* const kKeys[] = {
     L"vexlor.osgi.vxpwcommoncmd.cvxpwcommoncmdbundleactivator",
@@ -108,28 +108,26 @@ int ListClasses(vxhost::CreateObjectFn create) {
     return 0;
 }
 
-int Generate(const std::vector<std::string>& args) {
-    for (const std::string& a : args) {
-        if (a == "--help" || a == "-h") {
-            std::cout << vxhost::kGenerateUsage;
-            return 0;
-        }
-    }
-    vxhost::GenerateOptions options;
-    try {
-        options = vxhost::ParseGenerateOptions(args);
-    } catch (const std::invalid_argument& e) {
-        std::cerr << "vxhost generate: " << e.what() << "\n" << vxhost::kGenerateUsage;
-        return 2;
-    }
-    std::string text = vxhost::GenerateEstimate(options);
+std::unique_ptr<vxhost::Progress> SilentProgress() {
+    return std::make_unique<vxhost::Progress>(nullptr, "");
+}
+
+int Generate(const vxhost::GenerateOptions& options) {
+    // Written to the terminal itself the text is the progress; elsewhere a line tells it.
+    auto progress = options.output.empty() && vxhost::IsTerminal(1)
+                        ? SilentProgress()
+                        : vxhost::Progress::OnStderr("vxhost generate");
+    std::string text = vxhost::GenerateEstimate(options, progress.get());
     if (options.output.empty()) {
+        progress->Finish();
         std::cout << text;
         return 0;
     }
+    progress->Phase("writing " + options.output);
     std::ofstream file(options.output, std::ios::binary);
     file << text;
     file.close();
+    progress->Finish();
     if (!file) {
         std::cerr << "vxhost generate: cannot write " << options.output << "\n";
         return 2;
@@ -138,71 +136,116 @@ int Generate(const std::vector<std::string>& args) {
     return 0;
 }
 
-int Run(const vxhost::CreateObjectFn create, const std::string& estimate, const std::string& script,
-        bool interactive) {
-    vxhost::LoadSummary loaded;
-    try {
-        loaded = vxhost::LoadEstimateFile(estimate);
-    } catch (const vxhost::EstimateError& e) {
-        std::cerr << "vxhost: " << e.what() << "\n";
-        return 2;
-    }
-    std::cout << estimate << ": project " << ToUtf8(loaded.project->id) << ", " << loaded.nodes
-              << " nodes\n";
-    if (script.empty() && !interactive) return 0;
-    vxhost::Session session(*loaded.project, create, std::cout, std::cerr);
-    std::cout << "observers:";
-    for (const std::string& key : session.Observers()) std::cout << " " << key;
-    std::cout << (session.Observers().empty() ? " (none)\n" : "\n");
-    if (interactive) return session.RunInteractive(std::cin);
+// The lines of a session file, for the progress of a long run; 0 when it cannot be told.
+std::uint64_t LineCount(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return 0;
+    std::uint64_t lines = 0;
+    std::vector<char> slice(1 << 16);
+    while (in.read(slice.data(), static_cast<std::streamsize>(slice.size())) || in.gcount() > 0)
+        lines +=
+            static_cast<std::uint64_t>(std::count(slice.data(), slice.data() + in.gcount(), '\n'));
+    return lines;
+}
+
+int RunScriptFile(vxhost::Session& session, const std::string& script) {
     if (script == "-") return session.RunScript(std::cin, "(stdin)");
     std::ifstream in(script);
     if (!in) {
         std::cerr << "vxhost: cannot read " << script << "\n";
         return 2;
     }
+    // The steps print on standard output; at a terminal they show how far the run got.
+    auto progress = vxhost::IsTerminal(1) ? SilentProgress() : vxhost::Progress::OnStderr("vxhost");
+    session.SetProgress(progress.get(), LineCount(script));
     int status = session.RunScript(in, script);
+    session.SetProgress(nullptr, 0);
     std::cout.flush();
+    return status;
+}
+
+// At a terminal the steps are edited with libedit; otherwise plain lines are read, so that
+// scripted use stays as it is.
+int RunAtTerminal(vxhost::Session& session, host::HostProject& project) {
+    if (!vxhost::IsTerminal(0) || !vxhost::IsTerminal(1)) return session.RunInteractive(std::cin);
+    vxhost::EditLineSource source(vxhost::DefaultHistoryFile(), [&project](const std::string& b) {
+        return vxhost::Complete(project, b);
+    });
+    return session.RunInteractive(source);
+}
+
+std::string SessionName(const vxhost::RunOptions& o) {
+    if (o.interactive) return "(interactive)";
+    return o.session == "-" ? "(stdin)" : o.session;
+}
+
+int Run(const vxhost::CreateObjectFn create, const vxhost::RunOptions& o) {
+    // The page is opened first, so that a session is not run for a report that cannot be kept.
+    std::ofstream page;
+    if (!o.report.empty()) {
+        page.open(o.report, std::ios::binary);
+        if (!page) {
+            std::cerr << "vxhost: cannot write the report " << o.report << "\n";
+            return 2;
+        }
+    }
+    vxhost::LoadSummary loaded;
+    try {
+        auto progress = vxhost::Progress::OnStderr("vxhost: loading " + o.estimate);
+        loaded = vxhost::LoadEstimateFile(o.estimate, progress.get());
+    } catch (const vxhost::EstimateError& e) {
+        std::cerr << "vxhost: " << e.what() << "\n";
+        return 2;
+    }
+    std::cout << o.estimate << ": project " << ToUtf8(loaded.project->id) << ", " << loaded.nodes
+              << " nodes\n";
+    if (o.session.empty() && !o.interactive && o.report.empty()) return 0;
+    vxhost::Session session(*loaded.project, create, std::cout, std::cerr);
+    session.SetColour(vxhost::UseColour(o.colour, 1));
+    std::unique_ptr<vxhost::SessionRecord> record;
+    if (page.is_open()) {
+        record = std::make_unique<vxhost::SessionRecord>(*loaded.project);
+        session.SetRecord(record.get());
+    }
+    std::cout << "observers:";
+    for (const std::string& key : session.Observers()) std::cout << " " << key;
+    std::cout << (session.Observers().empty() ? " (none)\n" : "\n");
+    int status = 0;
+    if (o.interactive)
+        status = RunAtTerminal(session, *loaded.project);
+    else if (!o.session.empty())
+        status = RunScriptFile(session, o.session);
+    if (!record) return status;
+    std::cout.flush();
+    auto progress = vxhost::Progress::OnStderr("vxhost");
+    vxhost::WriteReportPage(page, *record,
+                            {o.estimate, o.session.empty() && !o.interactive ? "" : SessionName(o),
+                             loaded.nodes, status},
+                            progress.get());
+    page.close();
+    if (!page) {
+        std::cerr << "vxhost: cannot write the report " << o.report << "\n";
+        return 2;
+    }
+    std::cerr << o.report << ": the session report\n";
     return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && args[0] == "generate")
-        return Generate(std::vector<std::string>(args.begin() + 1, args.end()));
-    bool interactive = false;
-    bool classes = false;
-    std::vector<std::string> files;
-    for (const std::string& a : args) {
-        if (a == "--help" || a == "-h") {
-            std::cout << kUsage;
-            return 0;
-        }
-        if (a == "--interactive" || a == "-i") {
-            interactive = true;
-        } else if (a == "--classes") {
-            classes = true;
-        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
-            std::cerr << "vxhost: unknown option " << a << "\n" << kUsage;
-            return 2;
-        } else {
-            files.push_back(a);
-        }
-    }
-    if (files.size() > 2 || (interactive && files.size() > 1) ||
-        (classes && (interactive || !files.empty()))) {
-        std::cerr << kUsage;
-        return 2;
-    }
+    vxhost::CommandLine line = vxhost::ParseCommandLine(
+        std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+    if (line.action == vxhost::CommandLine::Action::Exit) return line.status;
+    if (line.action == vxhost::CommandLine::Action::Generate) return Generate(line.generate);
     Plugin plugin;
     if (!plugin.Load()) return 2;
-    if (classes) return ListClasses(plugin.Create());
-    // Without files: the bundled sample estimate, and its session unless at the terminal.
-    if (files.empty()) {
-        files.push_back(VXHOST_SAMPLES_DIR "/sample.json");
-        if (!interactive) files.push_back(VXHOST_SAMPLES_DIR "/sample.session");
+    if (line.action == vxhost::CommandLine::Action::Classes) return ListClasses(plugin.Create());
+    vxhost::RunOptions options = line.run;
+    // Without an estimate: the bundled sample, and its session unless at the terminal.
+    if (options.estimate.empty()) {
+        options.estimate = VXHOST_SAMPLES_DIR "/sample.json";
+        if (!options.interactive) options.session = VXHOST_SAMPLES_DIR "/sample.session";
     }
-    return Run(plugin.Create(), files[0], files.size() > 1 ? files[1] : "", interactive);
+    return Run(plugin.Create(), options);
 }

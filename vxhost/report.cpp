@@ -8,6 +8,7 @@
 #include "standin/journal.h"
 #include "standin/model.h"
 #include "standin/utf8.h"
+#include "vxhost/terminal.h"
 
 namespace vxhost {
 
@@ -43,17 +44,16 @@ std::string TypeText(int type) {
     return U8(ZjFrondEx::Enum::eQuantityType2Text(type)) + " (" + std::to_string(type) + ")";
 }
 
-namespace {
-
-std::string Id(IParallelNode* node) {
-    return U8(host::NodeName(node));
-}
-
-// What a proxy stands for, or null.
 IParallelNode* StandsFor(HostNode* node) {
     if (auto* p = dynamic_cast<model::quantity::IWastageProxy*>(node)) return p->GetRealWastage();
     if (auto* p = dynamic_cast<model::pc::IParallelProxy*>(node)) return p->GetSourceNode();
     return nullptr;
+}
+
+namespace {
+
+std::string Id(IParallelNode* node) {
+    return U8(host::NodeName(node));
 }
 
 bool IsProxy(HostNode* node) {
@@ -71,16 +71,41 @@ std::string NodeLine(HostNode* node) {
 
 }  // namespace
 
-int PrintChanges(std::ostream& out, const host::Journal& journal) {
+namespace {
+
+// Writes text in a colour when colouring.
+struct Painted {
+    const char* colour;
+    const std::string& text;
+    bool on;
+};
+std::ostream& operator<<(std::ostream& out, const Painted& p) {
+    if (!p.on) return out << p.text;
+    return out << p.colour << p.text << sgr::kReset;
+}
+
+std::string ShownValue(bool present, const CObject& value) {
+    return present ? ValueText(value) : "(none)";
+}
+
+}  // namespace
+
+int PrintChanges(std::ostream& out, const host::Journal& journal, bool colour) {
+    static const std::string arrow = " → ";
     int lines = 0;
     for (const host::FieldChange& c : journal.FieldChanges()) {
-        out << "  " << Id(c.node) << "  " << U8(c.key) << ": "
-            << (c.hadOld ? ValueText(c.oldValue) : "(none)") << " → "
-            << (c.hasNew ? ValueText(c.newValue) : "(none)") << "\n";
+        std::string before = ShownValue(c.hadOld, c.oldValue);
+        std::string after = ShownValue(c.hasNew, c.newValue);
+        out << "  " << Painted{sgr::kNode, Id(c.node), colour} << "  " << U8(c.key) << ": "
+            << Painted{c.hadOld ? sgr::kOld : sgr::kFaint, before, colour}
+            << Painted{sgr::kFaint, arrow, colour}
+            << Painted{c.hasNew ? sgr::kNew : sgr::kFaint, after, colour} << "\n";
         ++lines;
     }
     for (const host::StructureChange& c : journal.StructureChanges()) {
-        out << "  " << Id(c.node) << "  " << (c.added ? "added under " : "removed from ")
+        static const std::string added = "added under ", removed = "removed from ";
+        out << "  " << Painted{sgr::kNode, Id(c.node), colour} << "  "
+            << Painted{c.added ? sgr::kNew : sgr::kOld, c.added ? added : removed, colour}
             << Id(c.node->GetParent()) << "\n";
         ++lines;
     }
@@ -155,8 +180,6 @@ std::string AnswerName(int answer) {
     return std::to_string(answer);
 }
 
-namespace {
-
 const char* ButtonsName(unsigned buttons) {
     switch (buttons) {
         case MB_OKCANCEL:
@@ -169,8 +192,6 @@ const char* ButtonsName(unsigned buttons) {
             return "ok";
     }
 }
-
-}  // namespace
 
 void PrintBox(std::ostream& out, const host::ShownBox& box, const char* how) {
     out << "  box " << U8(box.caption) << ": " << U8(box.text) << " [" << ButtonsName(box.buttons)

@@ -23,10 +23,13 @@ const char* KindName(ZjFrondEx::data::CObject::Kind kind);
 // "消耗量 (5)".
 std::string TypeText(int type);
 
+// What a proxy stands for; null for a node that is none.
+frond::parallel::IParallelNode* StandsFor(host::HostNode* node);
+
 // One line per changed field "  W1  含量: 2 → 6/3" ("(none)" for an absent value), then one line
-// per node taken out of or put into the tree, then the other host-side changes. Answers the
-// number of lines.
-int PrintChanges(std::ostream& out, const host::Journal& journal);
+// per node taken out of or put into the tree, then the other host-side changes. In colour the
+// old value is red and the new green. Answers the number of lines.
+int PrintChanges(std::ostream& out, const host::Journal& journal, bool colour = false);
 
 // The node, its place and every field with its kind.
 void PrintNode(std::ostream& out, host::HostNode* node);
@@ -36,6 +39,8 @@ void PrintTree(std::ostream& out, host::HostNode* node);
 // yes, no, ok, cancel; -1 for another word.
 int ParseAnswer(const std::string& word);
 std::string AnswerName(int answer);
+// "yes/no" and the like.
+const char* ButtonsName(unsigned buttons);
 // "  box 提示: <text> [yes/no] → no (default)".
 void PrintBox(std::ostream& out, const host::ShownBox& box, const char* how);
 

@@ -6,6 +6,8 @@
 #include "solvane/display.h"
 #include "standin/dialog_service.h"
 #include "notify/CPwUpdateWastViewNotify.h"
+#include "vxhost/lineedit.h"
+#include "vxhost/progress.h"
 #include "vxhost/report.h"
 #include "standin/journal.h"
 #include "standin/model.h"
@@ -36,7 +38,32 @@ const ObserverEntry kObservers[] = {
     {L"solvane.ui.CmdNotify.UpdateTfEditorNotify", L"", true},
 };
 
+// Blank lines and comments hold no step; an unreadable line does.
+bool HoldsNoStep(const std::string& line) {
+    try {
+        return SplitWords(line).empty();
+    } catch (const SessionError&) {
+        return false;
+    }
+}
+
+std::string Trimmed(const std::string& line) {
+    size_t first = line.find_first_not_of(" \t");
+    return first == std::string::npos ? std::string() : line.substr(first);
+}
+
 }  // namespace
+
+TeeBuffer::int_type TeeBuffer::overflow(int_type c) {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    if (copy_) copy_->push_back(traits_type::to_char_type(c));
+    return to_->sputc(traits_type::to_char_type(c));
+}
+
+std::streamsize TeeBuffer::xsputn(const char* s, std::streamsize n) {
+    if (copy_) copy_->append(s, static_cast<size_t>(n));
+    return to_->sputn(s, n);
+}
 
 std::vector<std::string> SplitWords(const std::string& line) {
     std::vector<std::string> words;
@@ -82,7 +109,7 @@ const Verb* FindVerb(const std::string& name) {
 
 Session::Session(host::HostProject& project, CreateObjectFn create, std::ostream& out,
                  std::ostream& err)
-    : project_(project), create_(create), out_(out), err_(err) {
+    : project_(project), create_(create), teeBuffer_(out.rdbuf()), tee_(&teeBuffer_), err_(err) {
     host::DialogService::Get().Clear();
     host::DialogService::Get().SetInteractive(nullptr);
     for (const ObserverEntry& entry : kObservers) {
@@ -138,68 +165,101 @@ void Session::RunLine(const std::string& line, int lineNumber) {
     verb->run(*this, step);
 }
 
+void Session::SetProgress(Progress* progress, std::uint64_t totalLines) {
+    progress_ = progress;
+    totalLines_ = totalLines;
+}
+
+Session::StepResult Session::RunStep(const std::string& line, int lineNumber) {
+    if (record_) {
+        record_->BeginStep(lineNumber, Trimmed(line));
+        captured_.clear();
+        teeBuffer_.Capture(&captured_);
+    }
+    StepResult result{StepOutcome::Done, std::string()};
+    try {
+        RunLine(line, lineNumber);
+    } catch (const ExpectationFailed& e) {
+        result = {StepOutcome::ExpectationFailed, e.what()};
+    } catch (const SessionError& e) {
+        result = {StepOutcome::Error, e.what()};
+    } catch (const std::exception& e) {
+        // Anything else a step let through (the host's command manager catches what commands
+        // throw): reported as the host would.
+        result = {StepOutcome::Error, std::string("the step failed: ") + e.what()};
+    }
+    if (record_) {
+        teeBuffer_.Capture(nullptr);
+        record_->Output(captured_);
+        record_->EndStep(result.outcome, result.message);
+    }
+    return result;
+}
+
+void Session::RecordUnreadable(int lineNumber, const std::string& line,
+                               const std::string& message) {
+    if (!record_) return;
+    record_->BeginStep(lineNumber, Trimmed(line));
+    record_->EndStep(StepOutcome::Error, message);
+}
+
 int Session::RunScript(std::istream& in, const std::string& name) {
+    if (progress_) progress_->Phase("running " + name, totalLines_, "lines");
     std::string line;
     int number = 0;
     while (!stopped_ && std::getline(in, line)) {
         ++number;
+        if (progress_) progress_->Update(static_cast<std::uint64_t>(number));
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::vector<std::string> words;
         try {
             words = SplitWords(line);
         } catch (const SessionError& e) {
+            RecordUnreadable(number, line, e.what());
+            if (progress_) progress_->Finish();
+            tee_.flush();
             err_ << name << ":" << number << ": " << e.what() << "\n";
             return 2;
         }
         if (words.empty()) continue;
-        out_ << "[" << number << "] " << line.substr(line.find_first_not_of(" \t")) << "\n";
-        try {
-            RunLine(line, number);
-        } catch (const ExpectationFailed& e) {
-            out_.flush();
-            err_ << name << ":" << number << ": " << e.what() << "\n";
-            return 1;
-        } catch (const SessionError& e) {
-            out_.flush();
-            err_ << name << ":" << number << ": " << e.what() << "\n";
-            return 2;
-        } catch (const std::exception& e) {
-            // Anything else a step let through (the host's command manager catches what
-            // commands throw): reported as the host would, and the run stops.
-            out_.flush();
-            err_ << name << ":" << number << ": the step failed: " << e.what() << "\n";
-            return 2;
-        }
+        tee_ << "[" << number << "] " << Trimmed(line) << "\n";
+        StepResult result = RunStep(line, number);
+        if (result.outcome == StepOutcome::Done) continue;
+        if (progress_) progress_->Finish();  // the message starts on a clean line
+        tee_.flush();
+        err_ << name << ":" << number << ": " << result.message << "\n";
+        return result.outcome == StepOutcome::ExpectationFailed ? 1 : 2;
     }
     if (pendingAnswers_ > 0)
-        out_ << "note: " << pendingAnswers_ << " given answer(s) found no message box\n";
+        tee_ << "note: " << pendingAnswers_ << " given answer(s) found no message box\n";
     return 0;
 }
 
 int Session::RunInteractive(std::istream& in) {
+    StreamLineSource source(in, tee_);
+    return RunInteractive(source);
+}
+
+int Session::RunInteractive(LineSource& source) {
     interactive_ = true;
-    terminal_ = &in;
+    terminal_ = &source;
     host::DialogService::Get().SetInteractive(
         [this](const host::ShownBox& box) { return AskAtTerminal(box); });
     int status = 0;
     std::string line;
     int number = 0;
-    out_ << "vxhost> " << std::flush;
-    while (!stopped_ && std::getline(in, line)) {
+    while (!stopped_ && source.Read("vxhost> ", line, true)) {
         ++number;
-        try {
-            RunLine(line, number);
-        } catch (const ExpectationFailed& e) {
-            out_ << "expectation failed: " << e.what() << "\n";
+        if (HoldsNoStep(line)) continue;
+        StepResult result = RunStep(line, number);
+        if (result.outcome == StepOutcome::ExpectationFailed) {
+            tee_ << "expectation failed: " << result.message << "\n";
             status = 1;
-        } catch (const SessionError& e) {
-            out_ << "error: " << e.what() << "\n";
-        } catch (const std::exception& e) {
-            out_ << "error: the step failed: " << e.what() << "\n";
+        } else if (result.outcome == StepOutcome::Error) {
+            tee_ << "error: " << result.message << "\n";
         }
-        if (!stopped_) out_ << "vxhost> " << std::flush;
     }
-    out_ << "\n";
+    tee_ << "\n" << std::flush;
     host::DialogService::Get().SetInteractive(nullptr);
     terminal_ = nullptr;
     interactive_ = false;
@@ -207,13 +267,13 @@ int Session::RunInteractive(std::istream& in) {
 }
 
 int Session::AskAtTerminal(const host::ShownBox& box) {
-    out_ << "  box " << U8(box.caption) << ": " << U8(box.text) << "\n";
-    std::string word;
+    tee_ << "  box " << U8(box.caption) << ": " << U8(box.text) << "\n";
+    std::string prompt =
+        "  answer (yes/no/ok/cancel, empty for " + AnswerName(box.defaultAnswer) + ")? ";
     while (true) {
-        out_ << "  answer (yes/no/ok/cancel, empty for " << AnswerName(box.defaultAnswer) << ")? "
-             << std::flush;
+        tee_.flush();
         std::string line;
-        if (!terminal_ || !std::getline(*terminal_, line)) return box.defaultAnswer;
+        if (!terminal_ || !terminal_->Read(prompt, line, false)) return box.defaultAnswer;
         std::vector<std::string> words;
         try {
             words = SplitWords(line);
@@ -238,6 +298,14 @@ void Session::QueueAnswer(int answer) {
     ++pendingAnswers_;
 }
 
+void Session::NoteExpectation(RecordedExpectation expectation) {
+    if (record_) record_->Expectation(std::move(expectation));
+}
+
+void Session::NoteProperty(RecordedProperty property) {
+    if (record_) record_->Property(std::move(property));
+}
+
 Session::Mark Session::Here() const {
     return {host::DialogService::Get().Shown().size(), view_ ? view_->Events().size() : 0,
             view_ ? view_->UpdateCount() : 0};
@@ -245,11 +313,12 @@ Session::Mark Session::Here() const {
 
 void Session::ReportStep(bool ok, const Mark& before, bool reload) {
     if (!ok) {
-        out_ << "  failed: " << U8(manager_.LastError()) << "\n";
-    } else if (PrintChanges(out_, manager_.LastJournal()) == 0) {
-        out_ << "  (no changes)\n";
+        tee_ << "  failed: " << U8(manager_.LastError()) << "\n";
+    } else if (PrintChanges(tee_, manager_.LastJournal(), colour_) == 0) {
+        tee_ << "  (no changes)\n";
     }
-    if (reload) out_ << "  (the command asks the views to reload)\n";
+    if (reload) tee_ << "  (the command asks the views to reload)\n";
+    if (record_) record_->Command(manager_.LastJournal(), ok, U8(manager_.LastError()), reload);
     if (view_) {
         static const char* const kinds[] = {"pre", "execute", "undo", "redo"};
         std::string heard;
@@ -258,9 +327,12 @@ void Session::ReportStep(bool ok, const Mark& before, bool reload) {
             heard +=
                 std::string(heard.empty() ? "" : ", ") + kinds[static_cast<int>(events[i].kind)];
         int refreshes = view_->UpdateCount() - before.viewRefreshes;
-        if (!heard.empty() || refreshes > 0)
-            out_ << "  view: " << (heard.empty() ? "nothing" : heard) << " forwarded"
-                 << (refreshes > 0 ? ", display refreshed" : "") << "\n";
+        if (!heard.empty() || refreshes > 0) {
+            std::string text = (heard.empty() ? "nothing" : heard) + " forwarded" +
+                               (refreshes > 0 ? ", display refreshed" : "");
+            tee_ << "  view: " << text << "\n";
+            if (record_) record_->View(text);
+        }
     }
     const auto& shown = host::DialogService::Get().Shown();
     for (size_t i = before.boxes; i < shown.size(); ++i) {
@@ -271,7 +343,8 @@ void Session::ReportStep(bool ok, const Mark& before, bool reload) {
         } else if (interactive_) {
             how = "answered";
         }
-        PrintBox(out_, shown[i], how);
+        PrintBox(tee_, shown[i], how);
+        if (record_) record_->Box(shown[i], how);
     }
 }
 
@@ -283,7 +356,7 @@ void Session::RunCommand(frond::commkit::CommandBase* command) {
 
 void Session::Undo() {
     if (manager_.GetCount() == 0) {
-        out_ << "  nothing to undo\n";
+        tee_ << "  nothing to undo\n";
         return;
     }
     Mark mark = Here();
@@ -293,7 +366,7 @@ void Session::Undo() {
 
 void Session::Redo() {
     if (manager_.RedoCount() == 0) {
-        out_ << "  nothing to redo\n";
+        tee_ << "  nothing to redo\n";
         return;
     }
     Mark mark = Here();

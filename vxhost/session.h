@@ -2,10 +2,12 @@
 // the plug-in's observers attached; each step prints what it changed.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <istream>
 #include <ostream>
 #include <stdexcept>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -35,8 +37,12 @@
 #include "solvane/workbench.h"
 #include "domain/editor_parts.h"
 #include "standin/workbench.h"
+#include "vxhost/record.h"
 
 namespace vxhost {
+
+class LineSource;
+class Progress;
 
 // The plug-in's exported factory, as dlsym finds it (or linked in directly).
 using CreateObjectFn = sof::framework::IObject* (*)(const wchar_t*);
@@ -83,6 +89,22 @@ struct Verb {
 const std::vector<Verb>& Verbs();
 const Verb* FindVerb(const std::string& name);
 
+// Passes what is written on to another stream buffer and, while capturing, keeps a copy.
+class TeeBuffer : public std::streambuf {
+public:
+    explicit TeeBuffer(std::streambuf* to) : to_(to) {}
+    void Capture(std::string* copy) { copy_ = copy; }
+
+protected:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* s, std::streamsize n) override;
+    int sync() override { return to_->pubsync(); }
+
+private:
+    std::streambuf* to_;
+    std::string* copy_ = nullptr;
+};
+
 class Session {
 public:
     // Creates the plug-in's observers by key, gives each the project id ("工程ID") and attaches
@@ -99,17 +121,26 @@ public:
     // Runs every line of a session file: 0 when all steps ran, 1 at the first expectation that
     // fails, 2 at the first malformed step (the message goes to err, naming name and line).
     int RunScript(std::istream& in, const std::string& name);
-    // Reads steps at a terminal until end of input or "quit": each error is reported and the
-    // session goes on; message boxes without a given answer are asked at the terminal.
+    // Reads steps from the source until its end or "quit": each error is reported and the
+    // session goes on; message boxes without a given answer are asked through the source.
     // Answers 1 when an expectation failed, else 0.
+    int RunInteractive(LineSource& source);
+    // The same with plain lines from a stream, the prompts on out.
     int RunInteractive(std::istream& in);
     // Runs one line (comments and blank lines do nothing). SessionError, ExpectationFailed.
     void RunLine(const std::string& line, int lineNumber);
 
+    // Colours the change lines (for a terminal).
+    void SetColour(bool on) { colour_ = on; }
+    // From now on each step also goes into the record (null: none).
+    void SetRecord(SessionRecord* record) { record_ = record; }
+    // A progress that hears how many lines of a script ran, of total (0: unknown).
+    void SetProgress(Progress* progress, std::uint64_t totalLines);
+
     // For the verbs.
     host::HostProject& Project() { return project_; }
     host::HostCommandManager& Manager() { return manager_; }
-    std::ostream& Out() { return out_; }
+    std::ostream& Out() { return tee_; }
     bool Interactive() const { return interactive_; }
     void Stop() { stopped_ = true; }
     // Made by the plug-in's factory; null when it has no such class.
@@ -123,8 +154,18 @@ public:
     void Redo();
     // The answer for the next message box.
     void QueueAnswer(int answer);
+    // What expect and prop found and did, for the record.
+    void NoteExpectation(RecordedExpectation expectation);
+    void NoteProperty(RecordedProperty property);
 
 private:
+    struct StepResult {
+        StepOutcome outcome;
+        std::string message;
+    };
+    // Runs a step that has words, into the record when there is one.
+    StepResult RunStep(const std::string& line, int lineNumber);
+    void RecordUnreadable(int lineNumber, const std::string& line, const std::string& message);
     // Where a step starts: what was shown and heard so far.
     struct Mark {
         size_t boxes;
@@ -138,7 +179,8 @@ private:
 
     host::HostProject& project_;
     CreateObjectFn create_;
-    std::ostream& out_;
+    TeeBuffer teeBuffer_;
+    std::ostream tee_;  // out, and into the record while a step runs
     std::ostream& err_;
     host::HostCommandManager manager_;
     std::vector<sof::framework::IObject*> observers_;
@@ -149,7 +191,12 @@ private:
     size_t pendingAnswers_ = 0;
     bool interactive_ = false;
     bool stopped_ = false;
-    std::istream* terminal_ = nullptr;
+    bool colour_ = false;
+    LineSource* terminal_ = nullptr;
+    SessionRecord* record_ = nullptr;
+    Progress* progress_ = nullptr;
+    std::uint64_t totalLines_ = 0;
+    std::string captured_;
 };
 
 }  // namespace vxhost

@@ -132,6 +132,7 @@ void Prop(Session& s, const Step& step) {
     s.Project().page.Set(key, FromUtf8(step.Arg(1)));
     s.Out() << "  property " << step.Arg(0) << ": " << (had ? U8(before) : "(none)") << " → "
             << step.Arg(1) << "\n";
+    s.NoteProperty({step.Arg(0), {had, U8(before), "text"}, {true, step.Arg(1), "text"}});
 }
 
 void Answer(Session& s, const Step& step) {
@@ -148,17 +149,20 @@ void Expect(Session& s, const Step& step) {
             throw SessionError(
                 "usage: expect <id> <key> <value>, or expect <id> attached|detached");
         bool attached = node->IsAttached();
-        if (attached != (state == "attached"))
-            throw ExpectationFailed("expect " + step.Arg(0) + " " + state + ": it is " +
-                                    (attached ? "attached" : "detached"));
+        std::string actual = attached ? "attached" : "detached";
+        s.NoteExpectation({step.Arg(0), state, state, actual, actual == state});
+        if (actual != state)
+            throw ExpectationFailed("expect " + step.Arg(0) + " " + state + ": it is " + actual);
         return;
     }
     ZjFrondEx::data::CObject* value = node->GetFieldValue(FromUtf8(step.Arg(1)));
     std::string actual = value ? U8(value->ToString()) : std::string();
+    std::string shown = value ? "\"" + actual + "\"" : std::string("(none)");
+    s.NoteExpectation(
+        {step.Arg(0), step.Arg(1), "\"" + step.Arg(2) + "\"", shown, actual == step.Arg(2)});
     if (actual != step.Arg(2))
         throw ExpectationFailed("expect " + step.Arg(0) + " " + step.Arg(1) + ": expected \"" +
-                                step.Arg(2) + "\", actual " +
-                                (value ? "\"" + actual + "\"" : std::string("(none)")));
+                                step.Arg(2) + "\", actual " + shown);
 }
 
 void Quit(Session& s, const Step&) {

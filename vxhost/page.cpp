@@ -1,0 +1,237 @@
+#include "vxhost/page.h"
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "frond/enums.h"
+#include "standin/node_types.h"
+#include "vxhost/page_assets.h"
+#include "vxhost/progress.h"
+#include "vxhost/report.h"
+#include "standin/model.h"
+
+namespace vxhost {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+using Fields = std::map<std::string, RecordedValue>;
+
+const char* OutcomeName(StepOutcome outcome) {
+    switch (outcome) {
+        case StepOutcome::Done:
+            return "done";
+        case StepOutcome::CommandFailed:
+            return "command-failed";
+        case StepOutcome::ExpectationFailed:
+            return "expectation-failed";
+        case StepOutcome::Error:
+            return "error";
+    }
+    return "done";
+}
+
+json ValueJson(const RecordedValue& v) {
+    if (!v.present) return nullptr;
+    return json::array({v.text, v.kind});
+}
+
+// The places that go into the page: all of them, or for a large tree those the session touched,
+// the places above them and the first level below each root.
+std::vector<bool> ChosenPlaces(const SessionRecord& record) {
+    const auto& layout = record.Layout();
+    std::vector<bool> chosen(layout.size(), layout.size() <= kPageRowLimit);
+    if (layout.size() <= kPageRowLimit) return chosen;
+    std::unordered_set<std::string> touched;
+    for (const RecordedStep& step : record.Steps()) {
+        for (const auto& c : step.changes) touched.insert(c.node);
+        for (const auto& m : step.moves) touched.insert(m.node);
+        for (const auto& e : step.expectations) touched.insert(e.node);
+    }
+    for (size_t i = 0; i < layout.size(); ++i) {
+        bool take = layout[i].depth <= 1 || touched.count(U8(layout[i].node->Id())) > 0;
+        for (int at = static_cast<int>(i); take && at >= 0 && !chosen[static_cast<size_t>(at)];
+             at = layout[static_cast<size_t>(at)].parent)
+            chosen[static_cast<size_t>(at)] = true;
+    }
+    return chosen;
+}
+
+// Each chosen node's fields as the session found them: the present values with every recorded
+// change taken back, last step first.
+std::unordered_map<std::string, Fields> FieldsAtStart(const SessionRecord& record,
+                                                      const std::vector<bool>& chosen) {
+    std::unordered_map<std::string, Fields> fields;
+    const auto& layout = record.Layout();
+    for (size_t i = 0; i < layout.size(); ++i) {
+        if (!chosen[i] || layout[i].reference) continue;
+        Fields& f = fields[U8(layout[i].node->Id())];
+        for (auto& [key, value] : layout[i].node->SortedFields()) f[U8(key)] = Recorded(&value);
+    }
+    const auto& steps = record.Steps();
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+        for (const RecordedChange& c : step->changes) {
+            auto it = fields.find(c.node);
+            if (it == fields.end()) continue;
+            if (c.before.present)
+                it->second[c.key] = c.before;
+            else
+                it->second.erase(c.key);
+        }
+    }
+    return fields;
+}
+
+json Rows(const SessionRecord& record, Progress* progress) {
+    const auto& layout = record.Layout();
+    std::vector<bool> chosen = ChosenPlaces(record);
+    std::unordered_map<std::string, Fields> fields = FieldsAtStart(record, chosen);
+    std::vector<int> rowOf(layout.size(), -1);
+    json rows = json::array();
+    if (progress) progress->Phase("writing the report", layout.size(), "rows");
+    for (size_t i = 0; i < layout.size(); ++i) {
+        if (progress && i % 4096 == 0) progress->Update(i);
+        if (!chosen[i]) continue;
+        const SessionRecord::Place& place = layout[i];
+        host::HostNode* node = place.node;
+        rowOf[i] = static_cast<int>(rows.size());
+        json row = {{"id", U8(node->Id())},
+                    {"t", node->GetType()},
+                    {"tn", U8(ZjFrondEx::Enum::eQuantityType2Text(node->GetType()))},
+                    {"p", place.parent < 0 ? -1 : rowOf[static_cast<size_t>(place.parent)]},
+                    {"d", place.depth}};
+        if (place.reference) {
+            row["ref"] = true;
+        } else {
+            if (auto* target = StandsFor(node)) row["of"] = U8(host::NodeName(target));
+            json f = json::object();
+            for (auto& [key, value] : fields[U8(node->Id())]) f[key] = ValueJson(value);
+            row["f"] = std::move(f);
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+json StepJson(const RecordedStep& step) {
+    json changes = json::array(), moves = json::array(), boxes = json::array(),
+         expectations = json::array(), properties = json::array();
+    for (const auto& c : step.changes)
+        changes.push_back({{"node", c.node},
+                           {"key", c.key},
+                           {"before", ValueJson(c.before)},
+                           {"after", ValueJson(c.after)}});
+    for (const auto& m : step.moves)
+        moves.push_back({{"node", m.node}, {"parent", m.parent}, {"added", m.added}});
+    for (const auto& b : step.boxes)
+        boxes.push_back({{"caption", b.caption},
+                         {"text", b.text},
+                         {"buttons", b.buttons},
+                         {"answer", b.answer},
+                         {"how", b.how}});
+    for (const auto& e : step.expectations)
+        expectations.push_back({{"node", e.node},
+                                {"what", e.what},
+                                {"expected", e.expected},
+                                {"actual", e.actual},
+                                {"passed", e.passed}});
+    for (const auto& p : step.properties)
+        properties.push_back(
+            {{"key", p.key}, {"before", ValueJson(p.before)}, {"after", ValueJson(p.after)}});
+    return {{"line", step.line},
+            {"text", step.text},
+            {"outcome", OutcomeName(step.outcome)},
+            {"message", step.message},
+            {"reload", step.reload},
+            {"changes", std::move(changes)},
+            {"moves", std::move(moves)},
+            {"external", step.external},
+            {"boxes", std::move(boxes)},
+            {"view", step.view},
+            {"expectations", std::move(expectations)},
+            {"properties", std::move(properties)},
+            {"output", step.output}};
+}
+
+// JSON that can stand inside a script element: no "<" can end it or open a comment there.
+std::string ScriptSafe(const json& data) {
+    std::string text = data.dump(-1, ' ', false, json::error_handler_t::replace);
+    std::string out;
+    out.reserve(text.size() + text.size() / 64);
+    for (char c : text) {
+        if (c == '<')
+            out += "\\u003c";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::string BaseName(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+void WriteReportPage(std::ostream& out, const SessionRecord& record, const PageInfo& info,
+                     Progress* progress) {
+    json steps = json::array();
+    for (const RecordedStep& step : record.Steps()) steps.push_back(StepJson(step));
+    json rows = Rows(record, progress);
+    size_t shown = rows.size();
+    json data = {{"project", U8(record.Project().id)},
+                 {"estimate", info.estimate},
+                 {"session", info.session},
+                 {"nodes", info.nodes},
+                 {"places", record.Layout().size()},
+                 {"status", info.status},
+                 {"rows", std::move(rows)},
+                 {"shown", shown},
+                 {"steps", std::move(steps)}};
+    std::string title = "vxhost report: " +
+                        (info.session.empty() ? std::string() : BaseName(info.session) + " on ") +
+                        BaseName(info.estimate);
+    out << "<!DOCTYPE html>\n<html lang=\"zh\">\n<head>\n<meta charset=\"utf-8\">\n"
+        << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+        << "<title>" << Escaped(title) << "</title>\n<style>\n"
+        << page::kStyle << "</style>\n</head>\n<body>\n"
+        << "<header id=\"summary\"><h1>" << Escaped(title) << "</h1></header>\n"
+        << "<noscript><p class=\"noscript\">The report draws its grid with its script; allow "
+           "scripts for this page.</p></noscript>\n"
+        << "<main>\n<nav id=\"steps\" aria-label=\"steps\"></nav>\n"
+        << "<div id=\"work\">\n<section id=\"detail\" aria-live=\"polite\"></section>\n"
+        << "<section id=\"grid-box\"><div id=\"toolbar\"></div>\n"
+        << "<table id=\"grid\"><thead></thead><tbody></tbody></table></section>\n</div>\n"
+        << "</main>\n<script id=\"vx-data\" type=\"application/json\">" << ScriptSafe(data)
+        << "</script>\n<script>\n"
+        << page::kScript << "</script>\n</body>\n</html>\n";
+    if (progress) progress->Finish();
+}
+
+}  // namespace vxhost
