@@ -54,6 +54,7 @@ constexpr int FixedUnitPrice = 97;
 constexpr int BillStatus = 124;
 constexpr int Relation = 131;
 constexpr int TaxCoefficient = 132;
+constexpr int RationCoefficient = 133;
 }  // namespace FieldNo
 
 }  // namespace vxpw

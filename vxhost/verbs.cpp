@@ -27,6 +27,7 @@
 #include "domain/cost_toolkit.h"
 #include "domain/pw_toolkits.h"
 #include "domain/formula_toolkit.h"
+#include "vxhost/add_verbs.h"
 #include "vxhost/fieldargs.h"
 #include "vxhost/report.h"
 #include "vxhost/session.h"
@@ -184,6 +185,18 @@ const std::vector<Verb>& Verbs() {
         // The host's own commands and events.
         {"set", "<id> <key> <value> [<key> <value>...]", "write fields with the host's CModifyCmd",
          3, -1, Set},
+        {"addwast", "<parent> <id> <type> [--via <parent2> <proxy>] [<key> <value>...]",
+         "add a consumption item (5, 10), or with --via an item under parent2 and its proxy", 3, -1,
+         AddWast},
+        {"addself", "<parent> <id> <type> [<key> <value>...]",
+         "add a self-defined bill, norm item or consumption item (3, 4, 5)", 3, -1, AddSelf},
+        {"addscheme", "<parent> <id> <type> [<key> <value>...]",
+         "add an item (5, 10) to a scheme or scheme item, or a scheme item (514)", 3, -1,
+         AddScheme},
+        {"additem", "<parent> <id> [--at <index>] [<key> <value>...]",
+         "add a project item under the item root or a project item", 2, -1, AddItem},
+        {"modifyitem", "<id> <key> <value> [<key> <value>...]",
+         "write fields with the host's project-item modify command", 3, -1, ModifyItem},
         {"undo", "", "undo the last command", 0, 0, Undo},
         {"redo", "", "redo the last undone command", 0, 0, Redo},
         {"prop", "<key> <value>", "set a property of the project", 2, 2, Prop},

@@ -1,5 +1,6 @@
 #include "domain/delete_detail_cmd.h"
 #include "frond/delete_cmd.h"
+#include "frond/exception.h"
 #include "standin/host_commands.h"
 
 #include <algorithm>
@@ -26,8 +27,8 @@ int TakeOut(IParallelNode* node) {
     return node ? RemoveChildEntry(node->GetParent(), node) : -1;
 }
 
-HostNode* MakeNode(int type, const NewFields& fields) {
-    HostNode* node = HostModel::Get().NewNode(type);
+HostNode* MakeNode(int type, const NewFields& fields, std::wstring id = L"") {
+    HostNode* node = HostModel::Get().NewNode(type, std::move(id));
     for (const auto& [key, value] : fields) node->SetFieldValue(key, value);
     return node;
 }
@@ -42,15 +43,22 @@ bool Attached(IParallelNode* node) {
 // ---- add commands ----
 
 CAddSelfDefineWastageCmd::CAddSelfDefineWastageCmd(IParallelNode* parent, int type,
-                                                   NewFields fields)
-    : ReviseEventBase(1, this), m_pParent(parent), m_nType(type), m_fields(std::move(fields)) {
+                                                   NewFields fields, std::wstring newId)
+    : ReviseEventBase(1, this),
+      m_pParent(parent),
+      m_nType(type),
+      m_fields(std::move(fields)),
+      m_newId(std::move(newId)) {
     m_strCommandId = L"solvane.cmd.addselfdefinewastagecmd";
     m_strTitle = L"新增";
 }
 
 void CAddSelfDefineWastageCmd::ExecuteCommand() {
-    if (!m_pParent) return;
-    if (!m_pNode) m_pNode = MakeNode(m_nType, m_fields);
+    if (!m_pParent) throw frond::Exception(L"没有选择新增位置");
+    if (m_nType != eQuantityType::Bill && m_nType != eQuantityType::Ration &&
+        m_nType != eQuantityType::Wastage)
+        throw frond::Exception(L"自定义项只能是清单、定额或消耗量");
+    if (!m_pNode) m_pNode = MakeNode(m_nType, m_fields, m_newId);
     Append(m_pParent, m_pNode);
     SetEventNode(m_pNode);
     SetDealNodes({m_pNode});
@@ -61,22 +69,28 @@ void CAddSelfDefineWastageCmd::ExecuteUndo() {
 }
 
 CAddWastCmdProxy::CAddWastCmdProxy(IParallelNode* parent, int type, NewFields fields, bool viaProxy,
-                                   IParallelNode* realParent)
+                                   IParallelNode* realParent, std::wstring itemId,
+                                   std::wstring proxyId)
     : ReviseEventBase(1, this),
       m_pParent(parent),
       m_nType(type),
       m_fields(std::move(fields)),
       m_bViaProxy(viaProxy && realParent),
-      m_pRealParent(realParent) {
+      m_pRealParent(realParent),
+      m_itemId(std::move(itemId)),
+      m_proxyId(std::move(proxyId)) {
     m_strCommandId = L"solvane.cmd.addwastcmdproxy";
     m_strTitle = L"新增";
 }
 
 void CAddWastCmdProxy::ExecuteCommand() {
-    if (!m_pParent) return;
+    if (!m_pParent) throw frond::Exception(L"没有选择新增位置");
+    if (m_nType != eQuantityType::Wastage && m_nType != eQuantityType::OtherCost)
+        throw frond::Exception(L"新增的消耗量只能是消耗量或其他费用");
     if (!m_pItem) {
-        m_pItem = MakeNode(m_nType, m_fields);
-        if (m_bViaProxy) m_pProxy = HostModel::Get().NewProxy(eQuantityType::WastageProxy, m_pItem);
+        m_pItem = MakeNode(m_nType, m_fields, m_itemId);
+        if (m_bViaProxy)
+            m_pProxy = HostModel::Get().NewProxy(eQuantityType::WastageProxy, m_pItem, m_proxyId);
     }
     m_pDealt = std::make_unique<CVxList<IParallelNode*>>();
     if (m_bViaProxy) {

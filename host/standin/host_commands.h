@@ -21,11 +21,13 @@ using frond::parallel::IParallelNode;
 using NewFields = std::vector<std::pair<CStringW, ZjFrondEx::data::CObject>>;
 
 // "solvane.cmd.addselfdefinewastagecmd": appends a self-defined node of type 3, 4 or 5 with the
-// fields under the parent. Focus and dealt nodes: the new node.
+// fields under the parent. Focus and dealt nodes: the new node. The new node takes newId when one
+// is given. A missing parent or another type abandons the command (frond::Exception).
 class HOST_API CAddSelfDefineWastageCmd : public ZjFrondEx::cmd::CommandBaseEx,
                                           public ZjFrondEx::cmd::ReviseEventBase {
 public:
-    CAddSelfDefineWastageCmd(IParallelNode* parent, int type, NewFields fields);
+    CAddSelfDefineWastageCmd(IParallelNode* parent, int type, NewFields fields,
+                             std::wstring newId = L"");
     void ExecuteCommand() override;
     void ExecuteUndo() override;
     IParallelNode* GetFocusNode() override { return m_pNode; }
@@ -36,17 +38,20 @@ private:
     IParallelNode* m_pParent;
     int m_nType;
     NewFields m_fields;
+    std::wstring m_newId;
     IParallelNode* m_pNode = nullptr;
 };
 
 // "solvane.cmd.addwastcmdproxy": appends a consumption item (type 5 or 10) under the parent, or,
 // via a proxy, the item under realParent and a 516 standing for it under the parent.
-// Focus: the item, or the proxy. Dealt nodes: [item] or [proxy, item].
+// Focus: the item, or the proxy. Dealt nodes: [item] or [proxy, item]. The new nodes take itemId
+// and proxyId when given. A missing parent or another type abandons the command (frond::Exception).
 class HOST_API CAddWastCmdProxy : public ZjFrondEx::cmd::CommandBaseEx,
                                   public ZjFrondEx::cmd::ReviseEventBase {
 public:
     CAddWastCmdProxy(IParallelNode* parent, int type, NewFields fields, bool viaProxy = false,
-                     IParallelNode* realParent = nullptr);
+                     IParallelNode* realParent = nullptr, std::wstring itemId = L"",
+                     std::wstring proxyId = L"");
     void ExecuteCommand() override;
     void ExecuteUndo() override;
     IParallelNode* GetFocusNode() override { return m_pProxy ? m_pProxy : m_pItem; }
@@ -60,6 +65,8 @@ private:
     NewFields m_fields;
     bool m_bViaProxy;
     IParallelNode* m_pRealParent;
+    std::wstring m_itemId;
+    std::wstring m_proxyId;
     IParallelNode* m_pItem = nullptr;
     IParallelNode* m_pProxy = nullptr;
     std::unique_ptr<CVxList<IParallelNode*>> m_pDealt;

@@ -1,6 +1,7 @@
 // The distribution-network toolkits: edition labels, project tests, hashes and formula texts.
 #pragma once
 
+#include "frond/node_views.h"
 #include "frond/text.h"
 #include "services/property.h"
 
@@ -16,6 +17,14 @@ public:
     static bool IsHyPcBillPrj(const wchar_t* projectId);
     // True when the text has a binary + or - outside brackets.
     static bool FormalNeedBrackets(const CStringW& text);
+    // The bill-code rule of the project ("清单编码规则" "b" or "b,a"): sets b (and a) and answers
+    // the full-code length b + 9 + a. Unset, malformed or no page: leaves both and answers 9 + a.
+    // Recorded.
+    static int GetBillCodeMaxCount(const wchar_t* projectId, int& a, int& b);
+    // Gives the bill a new full code (63): the first L - a characters of its code (3) followed by
+    // the smallest a-digit number from 1 that no other bill of the project's item tree has as
+    // full code, (L, a) by the project's rule. Recorded.
+    static void SetFullCode(model::quantity::IBillNode* bill, const wchar_t* projectId);
 };
 
 // Text hashes and multi-formula texts.

@@ -21,6 +21,7 @@ class HOST_API IProjectItem : public virtual frond::parallel::IParallelNode {
 public:
     // The item's own field of that key as text, "" when absent.
     virtual CStringW GetItemProperty(const CStringW& key) = 0;
+    // A yes/no property of the project item (the host keeps it as "项目标志" 1).
     virtual bool GetItemFlag() = 0;
 };
 

@@ -1,0 +1,43 @@
+#include "domain/pw_toolkits.h"
+
+#include <unordered_set>
+
+#include "services/project_items.h"
+#include "standin/bill_code_rule.h"
+#include "standin/field_reads.h"
+#include "standin/key_text.h"
+#include "standin/model.h"
+#include "standin/tree_walk.h"
+
+using frond::parallel::IParallelNode;
+
+namespace {
+
+// The full codes of the bills of the project's item tree other than the one given.
+std::unordered_set<std::wstring> OtherFullCodes(const wchar_t* projectId, IParallelNode* self) {
+    std::unordered_set<std::wstring> codes;
+    host::HostProject* project = host::HostModel::Get().FindProject(projectId);
+    if (!project) return codes;
+    host::WalkPreOrder(project->itemRoot, [&](IParallelNode* node) {
+        if (node != self && dynamic_cast<model::quantity::IBillNode*>(node))
+            codes.insert(host::FieldText(node, host::FieldKey(63)).str());
+        return true;
+    });
+    return codes;
+}
+
+}  // namespace
+
+void CVxPwModelToolkit::SetFullCode(model::quantity::IBillNode* bill, const wchar_t* projectId) {
+    host::HostModel::Get().Record(L"SetFullCode", {projectId ? projectId : L""}, {bill});
+    if (!bill) return;
+    int a = 3;
+    int b = -1;
+    int length = host::ReadBillCodeRule(projectId, a, b);
+    CStringW base = host::FieldText(bill, host::FieldKey(3)).Left(length - a);
+    std::unordered_set<std::wstring> used = OtherFullCodes(projectId, bill);
+    int n = 1;
+    while (used.count(host::FullCodeText(base, n, a).str())) ++n;
+    bill->SetFieldValue(host::FieldKey(63),
+                        ZjFrondEx::data::CObject(host::FullCodeText(base, n, a)));
+}
