@@ -51,6 +51,8 @@ constexpr int PackingCoefficient = 86;
 constexpr int BudgetPrice = 89;
 constexpr int MarketPrice = 90;
 constexpr int FixedUnitPrice = 97;
+// "1" on an other-schemes child that is to be removed.
+constexpr int DeleteFlag = 119;
 constexpr int BillStatus = 124;
 constexpr int Relation = 131;
 constexpr int TaxCoefficient = 132;

@@ -6,7 +6,7 @@
 #include "../frame/node_types.h"
 #include "../frame/object_creator.h"
 #include "added_item_defaults.h"
-#include "domain/field_signs.h"
+#include "domain/wastage_toolkit.h"
 #include "domain/pw_toolkits.h"
 #include "frond/modify_cmd.h"
 #include "frond/modify_record.h"

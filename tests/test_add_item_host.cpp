@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "domain/field_signs.h"
+#include "domain/wastage_toolkit.h"
 #include "domain/pw_toolkits.h"
 #include "domain/quantity_amount.h"
 #include "standin/field_reads.h"

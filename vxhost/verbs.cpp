@@ -30,6 +30,7 @@
 #include "vxhost/add_verbs.h"
 #include "vxhost/fieldargs.h"
 #include "vxhost/report.h"
+#include "vxhost/revision_report.h"
 #include "vxhost/session.h"
 #include "standin/model.h"
 #include "standin/utf8.h"
@@ -51,6 +52,12 @@ void Help(Session& s, const Step& step) {
 
 void Show(Session& s, const Step& step) {
     PrintNode(s.Out(), s.NodeArg(step, 0));
+    PrintSchemeSigns(s.Out(), s.NodeArg(step, 0));
+}
+
+void Revisions(Session& s, const Step& step) {
+    PrintRevisions(s.Out(), s.Project().id,
+                   step.ArgCount() == 1 ? FromUtf8(step.Arg(0)) : kRevisionModule);
 }
 
 void Tree(Session& s, const Step& step) {
@@ -204,6 +211,8 @@ const std::vector<Verb>& Verbs() {
         // Looking and checking.
         {"show", "<id>", "print a node and its fields", 1, 1, Show},
         {"tree", "[<id>]", "print a subtree (the item tree without an id)", 0, 1, Tree},
+        {"revisions", "[<module>]", "print the revision records (module 配网工程量修订)", 0, 1,
+         Revisions},
         {"expect", "<id> <key> <value>",
          "stop unless the field reads the value (also: attached|detached)", 2, 3, Expect},
         {"help", "[<verb>]", "list the verbs", 0, 1, Help},

@@ -15,6 +15,7 @@
 #include "standin/model.h"
 #include "standin/service_registry.h"
 #include "standin/node_types.h"
+#include "standin/revisions.h"
 #include "standin/tree_walk.h"
 
 using frond::parallel::IParallelNode;
@@ -77,8 +78,6 @@ class QuantityEditorService : public IQuantityEditorService {};
 class PrecisionMgrService : public IPrecisionMgrService {};
 class PcModelService : public IPcModelService {};
 class CommandService : public ICommandService {};
-class AnalysisReviseManagerService : public IAnalysisReviseManagerService {};
-class ReviseManagerService : public IReviseManagerService {};
 class LineParamModelService : public pw::model::ILineParamModelService {};
 
 template <typename T>
@@ -98,8 +97,7 @@ void RegisterDefaultServices(ServiceRegistry& registry) {
     RegisterOnce<ProjectPropertyMgrService>(registry, kProjectPropertyMgrServiceName);
     RegisterOnce<PwProjectAccessService>(registry, kPwProjectAccessServiceName);
     RegisterOnce<CommandService>(registry, kCommandServiceName);
-    RegisterOnce<AnalysisReviseManagerService>(registry, kAnalysisReviseMgrServiceName);
-    RegisterOnce<ReviseManagerService>(registry, kReviseMgrServiceName);
+    RegisterRevisionServices(registry);
     RegisterOnce<LineParamModelService>(registry, kLineParamServiceName);
 }
 

@@ -1,6 +1,7 @@
 // The distribution-network toolkits: edition labels, project tests, hashes and formula texts.
 #pragma once
 
+#include "frond/node.h"
 #include "frond/node_views.h"
 #include "frond/text.h"
 #include "services/property.h"
@@ -15,6 +16,13 @@ public:
     // "批次工程模式" = "行业批次清单"; false for a missing page.
     static bool IsHyPcBillPrj(model::property::IPropertyPageBase* page);
     static bool IsHyPcBillPrj(const wchar_t* projectId);
+    // The hash of a scheme's subtree, never 0 (a 0 reads as 1). FNV-1a 32 over the UTF-8 of the
+    // subtree in pre-order: per node its type in decimal and U+001D, then per field in ordinal
+    // key order key U+001F value text U+001E; a proxy hashes the fields of what it stands for.
+    // Left out: "hashvalue", "aftstarhashvalue", "stathashvalue", the mark (2) and "LastEditTag".
+    // stat: the quantities only, the fields 3, 5, 6 and 8 of the nodes below the scheme (the
+    // scheme's own fields do not count).
+    static int GetSchemeHashVal(frond::parallel::IParallelNode* scheme, bool stat);
     // True when the text has a binary + or - outside brackets.
     static bool FormalNeedBrackets(const CStringW& text);
     // The bill-code rule of the project ("清单编码规则" "b" or "b,a"): sets b (and a) and answers

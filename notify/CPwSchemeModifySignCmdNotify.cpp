@@ -1,0 +1,347 @@
+#include "CPwSchemeModifySignCmdNotify.h"
+
+#include <utility>
+
+#include "../frame/fields.h"
+#include "../frame/node_types.h"
+#include "../frame/object_creator.h"
+#include "../frame/service_locator.h"
+#include "domain/editor_parts.h"
+#include "domain/prj_param_toolkit.h"
+#include "domain/pw_toolkits.h"
+#include "domain/tree_tools.h"
+#include "domain/wastage_toolkit.h"
+#include "frond/delete_cmd.h"
+#include "frond/node_views.h"
+#include "frond/object.h"
+#include "frond/tree.h"
+#include "frond/union_cmd.h"
+#include "services/project_property.h"
+#include "services/revise.h"
+#include "services/scheme_manager.h"
+
+namespace NodeType = vxpw::NodeType;
+namespace FieldNo = vxpw::FieldNo;
+
+VXPW_REGISTER_CLASS(CPwSchemeModifySignCmdNotify, L"solvane.ui.PwSchemeModifySignCmdNotify");
+
+using common::filter::CFilterFun;
+using frond::commkit::CommandBase;
+using frond::commkit::CommandManager;
+using frond::parallel::IParallelNode;
+using vxpw::FieldInt;
+using vxpw::FieldKey;
+using vxpw::FieldText;
+using ZjFrondEx::data::CObject;
+using ZjFrondEx::data::IParallelNodeEx;
+
+namespace {
+
+constexpr const wchar_t* kModule = L"配网工程量修订";
+constexpr const wchar_t* kStandardLibrary = L"Velmar配网工程典型造价模块库";
+constexpr const wchar_t* kKeepSignsEdition = L"Velmar版";
+constexpr const wchar_t* kHashKey = L"hashvalue";
+constexpr const wchar_t* kAfterKey = L"aftstarhashvalue";
+constexpr const wchar_t* kStatKey = L"stathashvalue";
+constexpr const wchar_t* kTagKey = L"LastEditTag";
+constexpr const wchar_t* kLibraryKey = L"资源库名称";
+constexpr const wchar_t* kRevised = L"修";
+constexpr const wchar_t* kConfirmed = L"标";
+
+// Direct writes that leave a field alone when it already reads so: a field that is absent and
+// would only be written empty stays absent, so that what an undo restores is not changed.
+void WriteText(IParallelNode* node, const CStringW& key, const CStringW& text) {
+    if (FieldText(node, key) != text) node->SetFieldValue(key, CObject(text));
+}
+
+void WriteInt(IParallelNode* node, const CStringW& key, int value) {
+    CObject* present = node->GetFieldValue(key);
+    if (present && present->GetKind() == CObject::Kind::Int && present->ToInt() == value) return;
+    node->SetFieldValue(key, CObject(value));
+}
+
+IParallelNodeEx* AsEx(IParallelNode* node) {
+    return dynamic_cast<IParallelNodeEx*>(node);
+}
+
+bool Contains(const CStringW& text, const wchar_t* part) {
+    return text.Find(part) >= 0;
+}
+
+// The flag text of a touched node counts as set unless it is empty or "0".
+bool IsFlagged(IParallelNode* node) {
+    CStringW flag = FieldText(node, FieldKey(FieldNo::DeleteFlag));
+    return !flag.IsEmpty() && flag != L"0";
+}
+
+bool ListHolds(CVxList<IParallelNode*>* list, IParallelNode* node) {
+    return list && list->Find(node) >= 0;
+}
+
+IParallelNode* ParentOfType(IParallelNode* node, int type) {
+    for (IParallelNode* n = node->GetParent(); n; n = n->GetParent())
+        if (n->GetType() == type) return n;
+    return nullptr;
+}
+
+IParallelNode* SchemeRoot(const CStringW& projectId) {
+    ISchemeManagerService* service = vxpw::GetSchemeManagerService();
+    return service ? service->GetSchemeRoot(projectId) : nullptr;
+}
+
+bool RevisionsOn(const CStringW& projectId) {
+    model::property::IPropertyPageBase* page = common::tool::GetPropPageBase(projectId);
+    if (!page) return false;
+    CStringW value;
+    page->GetPropertyValue(L"启用修订", value);
+    return value == L"1";
+}
+
+// The touched nodes, depth-first: the nested events' nodes first, then the event's own.
+void CollectTouched(bll::reviseAnalyse::IReviseEvent* event, std::vector<IParallelNode*>& out) {
+    CVxList<bll::reviseAnalyse::IReviseEvent*> nested;
+    event->GetChildEvent(nested);
+    for (int i = 0; i < nested.GetCount(); ++i)
+        if (nested[i]) CollectTouched(nested[i], out);
+    if (CVxList<IParallelNode*>* own = event->GetDealNodeList())
+        for (int i = 0; i < own->GetCount(); ++i) out.push_back(own->GetAt(i));
+}
+
+CStringW TagOf(const CStringW& description) {
+    if (Contains(description, L"新增")) return L"增";
+    if (Contains(description, L"更改为")) return L"改";
+    if (Contains(description, L"被删除")) return L"删";
+    return CStringW();
+}
+
+// A "被删除" record stays while the node's parent still lists the node as a dependent; the
+// node's own list (which never holds the node itself) would drop every such record.
+bool DeletionStillListed(IParallelNode* node) {
+    IParallelNodeEx* parent = AsEx(node->GetParent());
+    return parent && ListHolds(parent->GetChildList(false), node);
+}
+
+}  // namespace
+
+void CPwSchemeModifySignCmdNotify::ForeignNodes::Add(Node* node) {
+    if (members.insert(node).second) list.push_back(node);
+}
+
+CPwSchemeModifySignCmdNotify::CPwSchemeModifySignCmdNotify() = default;
+
+// The nested managers go with the observer, and with them the removal commands they keep.
+CPwSchemeModifySignCmdNotify::~CPwSchemeModifySignCmdNotify() = default;
+
+CommandManager* CPwSchemeModifySignCmdNotify::NestedManager(CommandBase* cmd) const {
+    auto it = m_nestedManagers.find(cmd);
+    return it == m_nestedManagers.end() ? nullptr : it->second.get();
+}
+
+void CPwSchemeModifySignCmdNotify::DropNestedManager(CommandBase* cmd) {
+    // A manager kept under this address belongs to this command's earlier run or to a command
+    // that lived here before; either way what it ran stays as it is.
+    m_nestedManagers.erase(cmd);
+}
+
+void CPwSchemeModifySignCmdNotify::CommandExecuteComplate(CommandBase* cmd) {
+    DropNestedManager(cmd);
+    if (NoProject()) return;
+    Evaluate(cmd, true);
+}
+
+void CPwSchemeModifySignCmdNotify::CommandUndoComplate(CommandBase* cmd) {
+    if (Manager* manager = NestedManager(cmd)) {
+        while (manager->GetLastCommand()) manager->UndoLast(true);
+        manager->Clear();
+    }
+    DropNestedManager(cmd);
+    if (NoProject()) return;
+    Evaluate(cmd, false);
+}
+
+void CPwSchemeModifySignCmdNotify::CommandRedoComplate(CommandBase* cmd) {
+    CommandExecuteComplate(cmd);
+}
+
+void CPwSchemeModifySignCmdNotify::Evaluate(CommandBase* cmd, bool removals) {
+    CStringW stage;
+    bool reconfirmMarked = CPrjParamToolkit::IsGzBillJjPrj(m_strProjectId, stage);
+    CStringW edition;
+    CVxPwModelToolkit::GetAreaPluginType(edition);
+    bool keepOtherSigns = edition == kKeepSignsEdition;
+
+    MarkRevisions(cmd, removals);
+
+    IParallelNode* root = SchemeRoot(m_strProjectId);
+    if (!root) return;
+    CVxList<IParallelNode*> schemes;
+    ZjFrondEx::commkit::CDataTree::GetEnumerator(schemes, root, &CFilterFun::SchemeFilter, nullptr,
+                                                 true);
+    for (int i = 0; i < schemes.GetCount(); ++i)
+        SignScheme(schemes[i], reconfirmMarked, keepOtherSigns);
+}
+
+void CPwSchemeModifySignCmdNotify::SignScheme(Node* scheme, bool reconfirmMarked,
+                                              bool keepOtherSigns) {
+    int hash = FieldInt(scheme, kHashKey);
+    if (hash == 0) return;  // not tracked
+    int after = FieldInt(scheme, kAfterKey);
+    int stat = FieldInt(scheme, kStatKey);
+    int current = CVxPwModelToolkit::GetSchemeHashVal(scheme, false);
+    CStringW mark;
+    if (after != 0 && stat != 0) {
+        if (stat != after)
+            mark = kRevised;
+        else
+            WriteInt(scheme, kHashKey, current);
+        WriteInt(scheme, kAfterKey, 0);
+    } else if (after == 0 && current != hash) {
+        mark = kRevised;
+    }
+
+    const CStringW& markKey = FieldKey(FieldNo::Mark);
+    CStringW text = FieldText(scheme, markKey);
+    if (text == kConfirmed && reconfirmMarked) {
+        WriteInt(scheme, kHashKey, current);
+        WriteInt(scheme, kStatKey, CVxPwModelToolkit::GetSchemeHashVal(scheme, true));
+        return;
+    }
+    if (keepOtherSigns) {
+        if (mark.IsEmpty() && Contains(text, kRevised))
+            CWastageToolkit::ModifyFieldToSign(text, kRevised, false);
+        else if (!mark.IsEmpty())
+            CWastageToolkit::ModifyFieldToSign(text, mark, true);
+    } else {
+        text = mark;
+    }
+    WriteText(scheme, markKey, text);
+}
+
+void CPwSchemeModifySignCmdNotify::MarkRevisions(CommandBase* cmd, bool removals) {
+    if (!RevisionsOn(m_strProjectId)) return;
+    auto* event = dynamic_cast<Event*>(cmd);
+    if (!event) return;
+    if (auto* unionCmd = dynamic_cast<ZjFrondEx::cmd::CUnionCmd*>(cmd))
+        unionCmd->SetChildCmdNotify(false);
+
+    ForeignNodes foreign = PrepareTouchedNodes(event, cmd, removals);
+
+    IAnalysisReviseManagerService* analysis = vxpw::GetAnalysisReviseManagerService();
+    if (!analysis) return;
+    IReviseAnalyser* analyser = analysis->FindAnalyser(m_strProjectId);
+    if (!analyser) analyser = analysis->CreateAnalyser(m_strProjectId);
+    if (analyser) analyser->AnalyseEvent(event, kModule);
+
+    IReviseManagerService* revisions = vxpw::GetReviseManagerService();
+    IReviseManager* manager = revisions ? revisions->GetReviseManager(m_strProjectId) : nullptr;
+    if (!manager) return;
+    CVxList<IReviseRecord*>* records = manager->GetReviseRecords(kModule);
+
+    if (!records || records->IsEmpty()) {
+        if (CVxList<IParallelNode*>* own = event->GetDealNodeList())
+            for (int i = 0; i < own->GetCount(); ++i)
+                if (IParallelNodeEx* node = AsEx(own->GetAt(i))) WriteText(node, kTagKey, L"");
+        RefreshModule();
+        return;
+    }
+
+    // Pruning in one stable pass: the kept records move forward over the dropped ones, then the
+    // tail goes, newest entry first, so that no removal shifts the list.
+    int kept = 0;
+    for (int i = 0; i < records->GetCount(); ++i) {
+        IReviseRecord* record = records->GetAt(i);
+        bool keep = true;
+        if (record) {
+            IParallelNode* node = record->GetNode();
+            if (!node || foreign.Holds(node)) {
+                keep = false;
+            } else if (AsEx(node)) {
+                CStringW description;
+                record->GetDescription(description);
+                keep = !Contains(description, L"被删除") || DeletionStillListed(node);
+            }
+        }
+        if (keep) records->GetAt(kept++) = record;
+    }
+    for (int i = records->GetCount() - 1; i >= kept; --i) records->RemoveAt(i);
+
+    for (int i = 0; i < records->GetCount(); ++i) {
+        IReviseRecord* record = records->GetAt(i);
+        IParallelNodeEx* node = record ? AsEx(record->GetNode()) : nullptr;
+        if (!node) continue;
+        CStringW description;
+        record->GetDescription(description);
+        WriteText(node, kTagKey, TagOf(description));
+    }
+    RefreshModule();
+}
+
+CPwSchemeModifySignCmdNotify::ForeignNodes CPwSchemeModifySignCmdNotify::PrepareTouchedNodes(
+    Event* event, CommandBase* cmd, bool removals) {
+    ForeignNodes foreign;
+    std::vector<IParallelNode*> touched;
+    CollectTouched(event, touched);
+    if (touched.empty()) return foreign;
+
+    bool standardFound = false;
+    for (IParallelNode* node : touched) {
+        if (!AsEx(node)) continue;
+        if (node->GetFieldValue(kTagKey)) WriteText(node, kTagKey, L"");
+        if (FieldText(SourceNode(node), kLibraryKey) == kStandardLibrary)
+            standardFound = true;
+        else
+            foreign.Add(node);
+    }
+    if (standardFound || !removals) return foreign;
+
+    for (auto it = touched.rbegin(); it != touched.rend(); ++it) {
+        IParallelNode* node = *it;
+        if (!AsEx(node) || !IsFlagged(node)) continue;
+        IParallelNodeEx* parent = AsEx(node->GetParent());
+        CVxList<IParallelNode*>* list = parent ? parent->GetChildList(false) : nullptr;
+        int at = list ? list->Find(node) : -1;
+        if (at >= 0) list->RemoveAt(at);
+    }
+    RemoveFlaggedOtherSchemes(cmd);
+    return foreign;
+}
+
+void CPwSchemeModifySignCmdNotify::RemoveFlaggedOtherSchemes(CommandBase* cmd) {
+    IParallelNode* root = SchemeRoot(m_strProjectId);
+    if (!root) return;
+    IParallelNode* other = nullptr;
+    for (int i = 0; i < root->GetChildCount() && !other; ++i)
+        if (CFilterFun::OtherSchemesFilter(root->GetChild(i), nullptr)) other = root->GetChild(i);
+    if (!other) return;
+    Manager* manager = nullptr;
+    for (int i = other->GetChildCount() - 1; i >= 0; --i) {
+        IParallelNode* child = other->GetChild(i);
+        if (!AsEx(child) || FieldText(child, FieldKey(FieldNo::DeleteFlag)) != L"1") continue;
+        // The manager is made at the first removal: a command that removes nothing keeps none.
+        if (!manager) {
+            auto& slot = m_nestedManagers[cmd];
+            slot = std::make_unique<Manager>(nullptr, -1);
+            manager = slot.get();
+        }
+        manager->Execute(new ZjFrondEx::cmd::CRemoveChildCmd(child, other), true, false);
+    }
+}
+
+IParallelNode* CPwSchemeModifySignCmdNotify::SourceNode(Node* node) const {
+    if (dynamic_cast<model::quantity::IWastage*>(node)) {
+        IParallelNode* bill = ParentOfType(node, NodeType::Bill);
+        IParallelNode* proxy = bill ? common::tool::GetProxy(m_strProjectId, bill) : nullptr;
+        return proxy ? proxy->GetParent() : nullptr;
+    }
+    if (dynamic_cast<model::quantity::IBillNode*>(node)) {
+        IParallelNode* proxy = common::tool::GetProxy(m_strProjectId, node);
+        return proxy ? proxy->GetParent() : nullptr;
+    }
+    if (dynamic_cast<model::quantity::ISchemeItem*>(node)) return node;
+    return nullptr;
+}
+
+void CPwSchemeModifySignCmdNotify::RefreshModule() const {
+    frond::share_ptr<IVxMultiPartEditor> editor = vxpw::GetActiveMultiPartEditor();
+    if (editor) editor->RefreshModule(kModule, m_strProjectId);
+}

@@ -1,0 +1,60 @@
+// The scheme modify sign notify: after every command it marks the tracked schemes whose content
+// no longer matches their confirmed hash with "修" (and clears the mark when it matches again),
+// and, with revision tracking on ("启用修订" 1), tags the nodes the command touched with the kind
+// of their last revision ("LastEditTag") and removes the other-schemes entries flagged for
+// removal, through nested commands that follow the command's undo.
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "NotifyFrame.h"
+#include "frond/command_base.h"
+#include "frond/command_manager.h"
+#include "frond/revise_event.h"
+
+class CPwSchemeModifySignCmdNotify : public vxpw::CPwCmdNotifyBase {
+public:
+    CPwSchemeModifySignCmdNotify();
+    ~CPwSchemeModifySignCmdNotify() override;
+
+    // Signs the schemes and marks the revisions of the command.
+    void CommandExecuteComplate(frond::commkit::CommandBase* cmd) override;
+    // Takes back the removals the command caused, then signs and marks again on the restored
+    // tree, without removing anything.
+    void CommandUndoComplate(frond::commkit::CommandBase* cmd) override;
+    // As an execution: the redone command is signed, marked and followed by its removals again.
+    void CommandRedoComplate(frond::commkit::CommandBase* cmd) override;
+
+    // The manager that ran the removals a command caused, or null (diagnostics and tests).
+    frond::commkit::CommandManager* NestedManager(frond::commkit::CommandBase* cmd) const;
+    int NestedManagerCount() const { return static_cast<int>(m_nestedManagers.size()); }
+
+private:
+    using Node = frond::parallel::IParallelNode;
+    using Manager = frond::commkit::CommandManager;
+    using Event = bll::reviseAnalyse::IReviseEvent;
+
+    // The touched nodes that come from no standard-library source, in order, each once.
+    struct ForeignNodes {
+        std::vector<Node*> list;
+        std::unordered_set<Node*> members;
+        void Add(Node* node);
+        bool Holds(Node* node) const { return members.count(node) > 0; }
+    };
+
+    // Signs every scheme and marks the revisions; removals only after an execution or a redo.
+    void Evaluate(frond::commkit::CommandBase* cmd, bool removals);
+    void SignScheme(Node* scheme, bool reconfirmMarked, bool keepOtherSigns);
+    void MarkRevisions(frond::commkit::CommandBase* cmd, bool removals);
+    ForeignNodes PrepareTouchedNodes(Event* event, frond::commkit::CommandBase* cmd, bool removals);
+    void RemoveFlaggedOtherSchemes(frond::commkit::CommandBase* cmd);
+    Node* SourceNode(Node* node) const;
+    // Drops the manager kept for the command without undoing what it ran.
+    void DropNestedManager(frond::commkit::CommandBase* cmd);
+    void RefreshModule() const;
+
+    std::unordered_map<frond::commkit::CommandBase*, std::unique_ptr<Manager>> m_nestedManagers;
+};
