@@ -114,6 +114,25 @@ TEST_F(QuantityTest, WastageAmountOfAProxiedItemUsesTheProxysParent) {
     EXPECT_DOUBLE_EQ(amount, 10);
 }
 
+// A scheme-side proxy never moves where the item's amount comes from, even when it is the only
+// proxy or the first one made.
+TEST_F(QuantityTest, WastageAmountIgnoresSchemeSideProxies) {
+    auto& p = Project();
+    HostNode* bill = Add(p.itemRoot, 3, L"bill", {{L"数量", CObject(3.0)}});
+    HostNode* item = Add(bill, 5, L"item");
+    HostNode* scheme = Add(p.schemeRoot, 512, L"scheme");
+    HostNode* schemeItem = Add(scheme, 514, L"schemeItem", {{L"数量", CObject(7.0)}});
+    AddProxy(schemeItem, 513, item, L"schemeProxy");
+    AddProxy(scheme, 516, item, L"schemeTree516");
+    double amount = 0;
+    EXPECT_EQ(U8(pw::quantity::CalcWastageAmount(L"含量*父级量", L"2", item, amount)), "");
+    EXPECT_DOUBLE_EQ(amount, 6);
+    HostNode* other = Add(p.itemRoot, 3, L"other", {{L"数量", CObject(5.0)}});
+    AddProxy(other, 516, item, L"itemTree516");
+    EXPECT_EQ(U8(pw::quantity::CalcWastageAmount(L"含量*父级量", L"2", item, amount)), "");
+    EXPECT_DOUBLE_EQ(amount, 10);
+}
+
 TEST_F(QuantityTest, NodeFormOfWastageAmountTakesTheNodesFormula) {
     auto& p = Project();
     HostNode* bill = Add(p.itemRoot, 3, L"bill", {{L"数量", CObject(3.0)}});
