@@ -13,6 +13,7 @@
 
 #include "frond/enums.h"
 #include "standin/node_types.h"
+#include "vxhost/input_file.h"
 #include "vxhost/json_path.h"
 #include "standin/keys.h"
 #include "standin/model.h"
@@ -33,7 +34,7 @@ bool IsProxyType(int type) {
 }
 
 std::string Quoted(const std::string& s) {
-    return json(s).dump();
+    return QuotedJson(s);
 }
 
 // A field value as read: texts stay UTF-8 in the loader's text store until the build.
@@ -173,7 +174,8 @@ public:
         std::string detail = e.what();
         size_t at = detail.find("parse error");
         if (at != std::string::npos) at = detail.find(": ", at);
-        failure_.message = at == std::string::npos ? detail : detail.substr(at + 2);
+        // The parser quotes what it last read, which may end inside a character.
+        failure_.message = ValidUtf8(at == std::string::npos ? detail : detail.substr(at + 2));
         failed_ = true;
         return false;
     }
@@ -826,6 +828,8 @@ LoadSummary LoadEstimate(std::string_view text, const std::string& fileName) {
 }
 
 LoadSummary LoadEstimateFile(const std::string& path) {
+    if (std::string reason = CannotReadFile(path); !reason.empty())
+        throw EstimateError(path + ": " + reason);
     std::ifstream in(path, std::ios::binary);
     if (!in) throw EstimateError(path + ": cannot read the file: " + std::strerror(errno));
     std::ostringstream text;

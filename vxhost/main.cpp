@@ -20,6 +20,7 @@
 #include "standin/list_iteration.h"
 #include "vxhost/estimate.h"
 #include "vxhost/generate.h"
+#include "vxhost/input_file.h"
 #include "vxhost/session.h"
 #include "standin/utf8.h"
 
@@ -157,8 +158,9 @@ int Run(const vxhost::CreateObjectFn create, const std::string& estimate, const 
     if (interactive) return session.RunInteractive(std::cin);
     if (script == "-") return session.RunScript(std::cin, "(stdin)");
     std::ifstream in(script);
-    if (!in) {
-        std::cerr << "vxhost: cannot read " << script << "\n";
+    if (std::string reason = vxhost::CannotReadFile(script); !reason.empty() || !in) {
+        std::cerr << "vxhost: " << script << ": " << (reason.empty() ? "cannot read" : reason)
+                  << "\n";
         return 2;
     }
     int status = session.RunScript(in, script);

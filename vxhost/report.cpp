@@ -74,9 +74,14 @@ std::string NodeLine(HostNode* node) {
 int PrintChanges(std::ostream& out, const host::Journal& journal) {
     int lines = 0;
     for (const host::FieldChange& c : journal.FieldChanges()) {
-        out << "  " << Id(c.node) << "  " << U8(c.key) << ": "
-            << (c.hadOld ? ValueText(c.oldValue) : "(none)") << " → "
-            << (c.hasNew ? ValueText(c.newValue) : "(none)") << "\n";
+        std::string before = c.hadOld ? ValueText(c.oldValue) : "(none)";
+        std::string after = c.hasNew ? ValueText(c.newValue) : "(none)";
+        // Only the kind changed: the same text on both sides would not say what did.
+        if (c.hadOld && c.hasNew && before == after) {
+            before += std::string(" (") + KindName(c.oldValue.GetKind()) + ")";
+            after += std::string(" (") + KindName(c.newValue.GetKind()) + ")";
+        }
+        out << "  " << Id(c.node) << "  " << U8(c.key) << ": " << before << " → " << after << "\n";
         ++lines;
     }
     for (const host::StructureChange& c : journal.StructureChanges()) {
