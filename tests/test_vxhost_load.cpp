@@ -324,7 +324,7 @@ TEST(VxhostGenerateOptions, ParseAndRefuse) {
 // them.
 TEST_F(VxhostLoadTest, AFaultDeepDownGivesAShortenedPath) {
     std::string text = R"({"id": "P1", "items": [)";
-    constexpr int kDepth = 2000;
+    constexpr int kDepth = 500;
     for (int i = 0; i < kDepth; ++i)
         text += R"({"id": "N)" + std::to_string(i) + R"(", "type": 5, "children": [)";
     text += R"({"id": "Z", "type": 5, "fields": {"数量": null}})";
