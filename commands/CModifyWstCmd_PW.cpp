@@ -326,6 +326,9 @@ void CModifyWstCmd_PW::WriteConvertedRelation(IParallelNode* item, const CString
 
 void CModifyWstCmd_PW::WriteRestoredRelation(IParallelNode* item, const CStringW& code,
                                              const CStringW& content, const wchar_t* formula) {
+    // The execution rewrote the item through nested commands, and their undo has given back
+    // every field it had: a re-derivation would only overwrite the restored values.
+    if (RestoredByNestedUndo(item)) return;
     FollowingFields fields;
     CStringW error;
     // The restored values stay as they are when the amount cannot be computed.
@@ -346,15 +349,18 @@ void CModifyWstCmd_PW::ExecuteComplateEx() {
     for (int i = 0; i < m_arrModify.GetSize(); ++i) {
         const ModifyDataValue& record = m_arrModify[i];
         const int k = ZjFrondEx::Enum::Text2eQuantityFieldType(record.key);
+        // Through the sub-command manager, so that the undo gives the previous cost back
+        // exactly, also one that was not computed from the parts.
         if ((k == FieldNo::MarketPrice || k == FieldNo::BudgetPrice) && IsPartOfSplitItem(m_pNode))
-            CToolKit::UpdateSplitCost(m_pNode->GetParent());
+            CToolKit::UpdateSplitCost(m_pNode->GetParent(), &m_subCmdMgr, m_strSpeType);
         if (k == FieldNo::TaxCoefficient && SplitFlag(m_pNode) == 1)
-            CToolKit::UpdateSplitCost(m_pNode);
+            CToolKit::UpdateSplitCost(m_pNode, &m_subCmdMgr, m_strSpeType);
         if (k == FieldNo::Feature) ReportFeatureChange(m_pNode);
     }
 }
 
 void CModifyWstCmd_PW::ExecuteUndo() {
+    RestoredByUndoScope restored(m_subCmdMgr);
     CModifyWstCmd::ExecuteUndo();
     ExecuteUndoComplate();
 }
@@ -364,7 +370,9 @@ void CModifyWstCmd_PW::ExecuteUndoComplate() {
         const ModifyDataValue& record = m_arrModify[i];
         const int k = ZjFrondEx::Enum::Text2eQuantityFieldType(record.key);
         if (k == FieldNo::Feature) ReportFeatureChange(m_pNode);
-        if (k == FieldNo::TaxCoefficient && SplitFlag(m_pNode) == 1)
+        // A cost the execution wrote is back already; one it did not write is recomputed.
+        if (k == FieldNo::TaxCoefficient && SplitFlag(m_pNode) == 1 &&
+            !RestoredByNestedUndo(m_pNode))
             CToolKit::UpdateSplitCost(m_pNode);
     }
 }

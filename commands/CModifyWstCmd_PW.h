@@ -34,18 +34,20 @@ protected:
     bool UpadateItemAmount(frond::parallel::IParallelNode* node);
     // The value of a constant content expression, 0 otherwise.
     double CalclatorInnerAmount(const CStringW& text);
-    // Split costs after changes of 89/90 (parent) and 132 (own); 68 goes to the project-access
-    // service.
+    // Split costs after changes of 89/90 (parent) and 132 (own), through the sub-command
+    // manager; 68 goes to the project-access service.
     void ExecuteComplateEx();
 
     void ExecuteUndo() override;
     void ExecuteComplate() override;
-    // After undo: 68 goes to the project-access service, 132 recomputes the own split cost.
+    // After undo: 68 goes to the project-access service; 132 recomputes the own split cost unless
+    // the undo of the execution's cost update gave it back.
     virtual void ExecuteUndoComplate();
     // Converts the content for the new relation code and rebuilds the item's derived fields;
     // a formula error shows "公式编辑错误" and abandons the command.
     void UpdateParentRelation(frond::parallel::IParallelNode* node, CStringW code) override;
-    // Re-derives the item's fields from the restored content under the previous relation code.
+    // Re-derives the item's fields from the restored content under the previous relation code,
+    // unless the undo of the execution's nested commands has given the item back already.
     void UnDoUpdateParentRelation(frond::parallel::IParallelNode* node, CStringW code) override;
 
     // Writes the converted content with the fields that follow from it and updates the amounts
@@ -53,7 +55,8 @@ protected:
     void WriteConvertedRelation(frond::parallel::IParallelNode* item, const CStringW& code,
                                 const CStringW& content);
     // Writes the restored content with the undo's formula and the amount and multi-formula
-    // that follow; a formula error leaves the restored values as they are.
+    // that follow; a formula error leaves the restored values as they are, and so does an item
+    // that the undo of the nested commands gave back.
     void WriteRestoredRelation(frond::parallel::IParallelNode* item, const CStringW& code,
                                const CStringW& content, const wchar_t* formula);
 };

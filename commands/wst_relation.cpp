@@ -8,6 +8,7 @@
 #include "domain/pw_toolkits.h"
 #include "frond/exception.h"
 #include "frond/modify_record.h"
+#include "frond/revise_event.h"
 #include "../frame/fields.h"
 #include "../frame/node_types.h"
 
@@ -94,6 +95,30 @@ Records RelationRecords(const CStringW& content, const CStringW& formula, double
     records.Add(ModifyDataValue(2, NumberText(amount), FieldKey(FieldNo::Amount)));
     records.Add(ModifyDataValue(3, multiFormula, FieldKey(FieldNo::MultiFormula)));
     return records;
+}
+
+namespace {
+
+thread_local const std::unordered_set<IParallelNode*>* t_restoredByUndo = nullptr;
+
+}  // namespace
+
+RestoredByUndoScope::RestoredByUndoScope(frond::commkit::CommandManager& nested)
+    : previous_(t_restoredByUndo) {
+    for (int i = 0; i < nested.GetCount(); ++i) {
+        auto* event = dynamic_cast<bll::reviseAnalyse::IReviseEvent*>(nested.GetAt(i));
+        CVxList<IParallelNode*>* dealt = event ? event->GetDealNodeList() : nullptr;
+        for (int j = 0; dealt && j < dealt->GetCount(); ++j) nodes_.insert(dealt->GetAt(j));
+    }
+    t_restoredByUndo = &nodes_;
+}
+
+RestoredByUndoScope::~RestoredByUndoScope() {
+    t_restoredByUndo = previous_;
+}
+
+bool RestoredByNestedUndo(IParallelNode* node) {
+    return t_restoredByUndo && t_restoredByUndo->count(node) > 0;
 }
 
 void ShowFormulaError(const CStringW& error) {

@@ -3,6 +3,9 @@
 // fields that follow a new content. Internal to the library.
 #pragma once
 
+#include <unordered_set>
+
+#include "frond/command_manager.h"
 #include "frond/list.h"
 #include "frond/modify_record.h"
 #include "frond/node.h"
@@ -58,6 +61,23 @@ bool DeriveFollowingFields(IParallelNode* item, const CStringW& code, const CStr
 // formula 7, amount 6, multi-formula 64.
 Records RelationRecords(const CStringW& content, const CStringW& formula, double amount,
                         const CStringW& multiFormula);
+
+// While a modify command is undone: the nodes its nested commands wrote, whose undo gives each
+// of them back as it was, so that the undo's own re-derivation leaves them alone. One undo at a
+// time runs on the host's user-interface thread; an undo inside an undo keeps its own list.
+class RestoredByUndoScope {
+public:
+    explicit RestoredByUndoScope(frond::commkit::CommandManager& nested);
+    ~RestoredByUndoScope();
+    RestoredByUndoScope(const RestoredByUndoScope&) = delete;
+    RestoredByUndoScope& operator=(const RestoredByUndoScope&) = delete;
+
+private:
+    std::unordered_set<IParallelNode*> nodes_;
+    const std::unordered_set<IParallelNode*>* previous_;
+};
+// Whether a nested command of the command being undone wrote the node; false outside an undo.
+bool RestoredByNestedUndo(IParallelNode* node);
 
 // The modal box "公式编辑错误" with the error text.
 void ShowFormulaError(const CStringW& error);

@@ -200,6 +200,7 @@ void CPwReCalcJsBillCostCmdNotify::CommandPreComplate(CommandBase* cmd) {
     m_bidLockedBills.clear();
     m_fingerprints.clear();
     m_ownerSuppliedBefore.clear();
+    m_costChildren.clear();
     CStringW id = cmd->GetCommandId();
     if (IsAddedItemCommand(id) || id == L"qty.cmd.deletewstcmdproxy" || id == kDeleteDetailId)
         return;
@@ -209,8 +210,10 @@ void CPwReCalcJsBillCostCmdNotify::CommandPreComplate(CommandBase* cmd) {
     for (int i = 0; i < locked.GetCount(); ++i) {
         IParallelNode* bill = locked[i];
         if (!dynamic_cast<IParallelNodeEx*>(bill)) continue;
+        std::vector<IParallelNode*>& children = m_costChildren[bill];
         for (IParallelNode* child : CollectCostChildren(bill)) {
             if (!child || !dynamic_cast<IParallelNodeEx*>(child)) continue;
+            children.push_back(child);
             m_fingerprints[child] = Settlement()->GetWastFieldValStr(child);
             if (child->GetType() == NodeType::Wastage && IsOwnerSupplied(child))
                 m_ownerSuppliedBefore.insert(child);
@@ -279,22 +282,38 @@ void CPwReCalcJsBillCostCmdNotify::Compare(Manager* manager) {
 
 void CPwReCalcJsBillCostCmdNotify::CompareChildren(Node* bill, bool& changed,
                                                    bool& allOwnerSupplied) {
-    // First the children whose own fingerprint changed, then the split items among them are
-    // judged by their parts: one whose changed part is counted by itself is not counted again.
+    // First the children whose own fingerprint changed, and those that are no longer under the
+    // bill (they still answer their fields and former parent while the command can be undone);
+    // then the split items among them are judged by their parts: one whose changed or removed
+    // part is counted by itself is not counted again.
     std::vector<IParallelNode*> candidates;
     std::unordered_set<IParallelNode*> changedSet;
-    for (IParallelNode* child : CollectCostChildren(bill)) {
-        if (!child || !dynamic_cast<IParallelNodeEx*>(child) || child->GetKind() != 1) continue;
-        if (CPhbConfigToolKit::IsPhbRgOrJxType(child)) continue;
+    std::unordered_set<IParallelNode*> removedParents;
+    auto counts = [](IParallelNode* child) {
+        return child && dynamic_cast<IParallelNodeEx*>(child) && child->GetKind() == 1 &&
+               !CPhbConfigToolKit::IsPhbRgOrJxType(child);
+    };
+    const std::vector<IParallelNode*> present = CollectCostChildren(bill);
+    for (IParallelNode* child : present) {
+        if (!counts(child)) continue;
         if (Settlement()->GetWastFieldValStr(child) == Snapshot(child)) continue;
         candidates.push_back(child);
         changedSet.insert(child);
     }
+    auto before = m_costChildren.find(bill);
+    if (before != m_costChildren.end()) {
+        const std::unordered_set<IParallelNode*> stillThere(present.begin(), present.end());
+        for (IParallelNode* child : before->second) {
+            if (stillThere.count(child) || !counts(child)) continue;
+            candidates.push_back(child);
+            removedParents.insert(child->GetParent());
+        }
+    }
     int count = 0;
     int ownerSupplied = 0;
     for (IParallelNode* child : candidates) {
-        if (IsSplitItem(child) && child->GetChildCount() > 0) {
-            bool partCounted = false;
+        if (IsSplitItem(child)) {
+            bool partCounted = removedParents.count(child) > 0;
             for (int i = 0; i < child->GetChildCount() && !partCounted; ++i)
                 partCounted = changedSet.count(child->GetChild(i)) > 0;
             if (partCounted) continue;

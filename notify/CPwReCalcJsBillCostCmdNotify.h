@@ -6,6 +6,7 @@
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "NotifyFrame.h"
 #include "frond/command_base.h"
@@ -39,7 +40,8 @@ private:
 
     bool Guard() const { return NoProject() || !m_bJsPrj; }
     void Compare(Manager* manager);
-    // Whether a cost child changed and whether every changed one is owner-supplied-related.
+    // Whether a cost child changed or went away, and whether every changed one is
+    // owner-supplied-related.
     void CompareChildren(Node* bill, bool& changed, bool& allOwnerSupplied);
     void AddedItemRule(frond::commkit::CommandBase* cmd, Manager* manager);
     void RemovedItemsRule(frond::commkit::CommandBase* cmd, const CStringW& id, Manager* manager);
@@ -56,4 +58,7 @@ private:
     std::unordered_set<Node*> m_bidLockedBills;
     std::unordered_map<Node*, long> m_fingerprints;
     std::unordered_set<Node*> m_ownerSuppliedBefore;
+    // The cost children of each locked settlement bill, so that one that is no longer under the
+    // bill after the command counts as changed.
+    std::unordered_map<Node*, std::vector<Node*>> m_costChildren;
 };

@@ -31,6 +31,7 @@ public:
     explicit OpenPW(IParallelNode* node)
         : CModifyWstCmd_PW(node, ModifyDataValue(3, L"", L"名称"), kSpeciality) {}
     using CModifyWstCmd_PW::CalclatorInnerAmount;
+    using CModifyWstCmd_PW::ExecuteUndoComplate;
     using CModifyWstCmd_PW::GetParentItem;
     using CModifyWstCmd_PW::UnDoUpdateParentRelation;
     using CModifyWstCmd_PW::UpadateItemAmount;
@@ -178,7 +179,9 @@ struct UndoCase {
     Derived expected;
 };
 
-TEST_F(ModifyWstTest, PWRederivesTheRestoredContentOnUndo) {
+// Called on its own, the undo's relation operation re-derives the item from its content under
+// the previous code: nothing else has given the item back.
+TEST_F(ModifyWstTest, PWRederivesTheContentUnderThePreviousCode) {
     const UndoCase cases[] = {
         // A restored per-unit content keeps its value: 2*3 under 3 stays 6 per unit.
         {L"1", L"2*3", 3, {"(2*3)", "含量*父级量", "18", "(2*3)=6"}},
@@ -191,17 +194,14 @@ TEST_F(ModifyWstTest, PWRederivesTheRestoredContentOnUndo) {
     for (const UndoCase& c : cases) {
         SCOPED_TRACE(U8(CStringW(c.previous)) + " / " + U8(CStringW(c.content)));
         Build(c.t, c.previous, c.content);
-        host::HostCommandManager mgr;
-        ASSERT_TRUE(
-            mgr.Execute(RelationCommand(Kind::PW, item, IsPerUnit(c.previous) ? L"0" : L"1")));
-        ASSERT_TRUE(mgr.UndoLast());
+        OpenPW cmd(item);
+        cmd.UnDoUpdateParentRelation(item, c.previous);
         ExpectDerived(item, c.expected);
-        EXPECT_EQ(Text(item, 131), U8(CStringW(c.previous)));
-        EXPECT_EQ(Text(child, 6), "");  // the children's amounts are back, not recomputed
+        EXPECT_EQ(Text(child, 6), "");  // the children's amounts are not recomputed
     }
 }
 
-TEST_F(ModifyWstTest, HYPCRederivesTheRestoredContentOnUndo) {
+TEST_F(ModifyWstTest, HYPCRederivesTheContentUnderThePreviousCode) {
     const UndoCase cases[] = {
         {L"1", L"2*3", 3, {"2*3", "(含量)*父级量", "18", "2*3=6"}},
         {L"1", L"", 3, {"0", "(含量)*父级量", "0", "0=0"}},
@@ -211,11 +211,39 @@ TEST_F(ModifyWstTest, HYPCRederivesTheRestoredContentOnUndo) {
     for (const UndoCase& c : cases) {
         SCOPED_TRACE(U8(CStringW(c.previous)) + " / " + U8(CStringW(c.content)));
         Build(c.t, c.previous, c.content);
-        host::HostCommandManager mgr;
-        ASSERT_TRUE(
-            mgr.Execute(RelationCommand(Kind::HYPC, item, IsPerUnit(c.previous) ? L"0" : L"1")));
-        ASSERT_TRUE(mgr.UndoLast());
+        OpenHYPC cmd(item);
+        cmd.UnDoUpdateParentRelation(item, c.previous);
         ExpectDerived(item, c.expected);
+    }
+}
+
+// Undone through the host, a relation change gives back every field as it was, whatever the
+// stored state: not derived from the code, a code on a proxy, a missing formula or
+// multi-formula, a parent amount the undo would see differently.
+TEST_F(ModifyWstTest, UndoOfARelationChangeGivesBackExactlyWhatWasThere) {
+    const struct {
+        const wchar_t* previous;
+        const wchar_t* content;
+        double t;
+    } cases[] = {{L"1", L"2*3", 3}, {L"1", L"", 3},  {L"0", L"1+2", 3},
+                 {L"0", L"", 0},    {L"", L"6", -2}, {L"1", L"6", 0}};
+    for (Kind kind : {Kind::PW, Kind::HYPC}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(kind == Kind::PW ? "PW " : "HYPC ") +
+                         U8(CStringW(c.previous)) + " / " + U8(CStringW(c.content)));
+            Build(c.t, c.previous, c.content);
+            item->SetFieldValue(Key(6), CObject(c.t));  // an amount no formula gave
+            const std::string before = vxtest::SnapshotAll();
+            host::HostCommandManager mgr;
+            ASSERT_TRUE(
+                mgr.Execute(RelationCommand(kind, item, IsPerUnit(c.previous) ? L"0" : L"1")));
+            const std::string executed = vxtest::SnapshotAll();
+            ASSERT_TRUE(mgr.UndoLast());
+            EXPECT_EQ(vxtest::SnapshotAll(), before);
+            ASSERT_TRUE(mgr.RedoLast());
+            EXPECT_EQ(vxtest::SnapshotAll(), executed);
+            EXPECT_TRUE(Dialogs().Shown().empty());
+        }
     }
 }
 
@@ -249,10 +277,15 @@ TEST_F(ModifyWstTest, PWCountsAParentAmountOfOneUnderAProjectItemOnExecutionOnly
         Add(pi, 5, L"top", {{L"关联父级量", CObject(L"1")}, {L"含量", CObject(L"2*3")}});
     pi->SetFieldValue(Key(6), CObject(0.0));
     host::HostCommandManager mgr;
+    const std::string before = vxtest::Snapshot(top);
     ASSERT_TRUE(mgr.Execute(RelationCommand(Kind::PW, top, L"0")));
     ExpectDerived(top, {"2*3", "含量", "6", "2*3=6"});  // t = 1, not 0: no "*0"
     ASSERT_TRUE(mgr.UndoLast());
-    // On undo t is the project item's 0: the content is left unbracketed.
+    EXPECT_EQ(vxtest::Snapshot(top), before);
+    // The undo's own re-derivation takes t as the project item's 0: the content is left
+    // unbracketed.
+    OpenPW undo(top);
+    undo.UnDoUpdateParentRelation(top, L"1");
     ExpectDerived(top, {"2*3", "含量*父级量", "6", "2*3=6"});
 
     // The same item under HYPC is never given t = 1: "*0" is stripped as the parent factor.
@@ -577,7 +610,7 @@ TEST_F(ModifyWstTest, SplitCostsAndFeatureChangesFollowExecutionAndUndo) {
         std::vector<std::string> onUndo;
     } cases[] = {
         {90, L"20", true, 1, {"split"}, {}}, {89, L"20", true, 1, {"split"}, {}},
-        {90, L"20", true, 0, {}, {}},        {132, L"3", false, 1, {"split"}, {"split"}},
+        {90, L"20", true, 0, {}, {}},        {132, L"3", false, 1, {"split"}, {}},
         {132, L"3", false, 0, {}, {}},       {6, L"3", true, 1, {}, {}},
     };
     for (const auto& c : cases) {
@@ -588,6 +621,10 @@ TEST_F(ModifyWstTest, SplitCostsAndFeatureChangesFollowExecutionAndUndo) {
         HostNode* part =
             Add(split, 5, L"part",
                 {{L"含量", CObject(L"3")}, {L"市场价", CObject(10.0)}, {L"预算价", CObject(8.0)}});
+        // Costs that do not agree with the parts: the undo must give them back as they were.
+        split->SetFieldValue(Key(90), CObject(1.5));
+        split->SetFieldValue(Key(89), CObject(L"1.25"));
+        const std::string before = vxtest::SnapshotAll();
         host::HostCommandManager mgr;
         HostNode* node = c.onPart ? part : split;
         ASSERT_TRUE(mgr.Execute(
@@ -595,7 +632,8 @@ TEST_F(ModifyWstTest, SplitCostsAndFeatureChangesFollowExecutionAndUndo) {
         auto costed = [&] {
             std::vector<std::string> out;
             for (const host::Call& call : Model().Calls())
-                if (call.op == L"UpdateSplitCost") out.push_back(U8(host::NodeName(call.nodes[0])));
+                if (call.op == L"UpdateSplitCost" || call.op == L"UpdateSplitCost(mgr)")
+                    out.push_back(U8(host::NodeName(call.nodes[0])));
             Model().ClearCalls();
             return out;
         };
@@ -607,7 +645,23 @@ TEST_F(ModifyWstTest, SplitCostsAndFeatureChangesFollowExecutionAndUndo) {
         }
         ASSERT_TRUE(mgr.UndoLast());
         EXPECT_EQ(costed(), c.onUndo);
+        EXPECT_EQ(vxtest::SnapshotAll(), before);
     }
+}
+
+// A recomputed cost the execution did not write (the split flag was set when the change was
+// made, but the cost update was not part of it) is recomputed on undo.
+TEST_F(ModifyWstTest, AnUndoRecomputesASplitCostNothingGaveBack) {
+    Build(1, L"0", L"");
+    HostNode* split =
+        Add(bill, 5, L"split", {{L"拆分", CObject(1)}, {L"计税调整系数", CObject(2.0)}});
+    Add(split, 5, L"part", {{L"含量", CObject(L"3")}, {L"市场价", CObject(10.0)}});
+    OpenPW cmd(split);
+    cmd.ExecuteUndoComplate();  // nothing recorded for 132: no recomputation
+    EXPECT_EQ(Text(split, 90), "");
+    CModifyWstCmd_PW tax(split, ModifyDataValue(2, L"2", Key(132)), kSpeciality);
+    static_cast<frond::commkit::CommandBase&>(tax).ExecuteUndo();
+    EXPECT_EQ(Text(split, 90), "60");
 }
 
 TEST_F(ModifyWstTest, AFeatureChangeIsReportedAfterExecutionAndUndo) {

@@ -114,6 +114,25 @@ TEST_F(QuantityTest, WastageAmountOfAProxiedItemUsesTheProxysParent) {
     EXPECT_DOUBLE_EQ(amount, 10);
 }
 
+// A scheme-side proxy never moves where the item's amount comes from, even when it is the only
+// proxy or the first one made.
+TEST_F(QuantityTest, WastageAmountIgnoresSchemeSideProxies) {
+    auto& p = Project();
+    HostNode* bill = Add(p.itemRoot, 3, L"bill", {{L"数量", CObject(3.0)}});
+    HostNode* item = Add(bill, 5, L"item");
+    HostNode* scheme = Add(p.schemeRoot, 512, L"scheme");
+    HostNode* schemeItem = Add(scheme, 514, L"schemeItem", {{L"数量", CObject(7.0)}});
+    AddProxy(schemeItem, 513, item, L"schemeProxy");
+    AddProxy(scheme, 516, item, L"schemeTree516");
+    double amount = 0;
+    EXPECT_EQ(U8(pw::quantity::CalcWastageAmount(L"含量*父级量", L"2", item, amount)), "");
+    EXPECT_DOUBLE_EQ(amount, 6);
+    HostNode* other = Add(p.itemRoot, 3, L"other", {{L"数量", CObject(5.0)}});
+    AddProxy(other, 516, item, L"itemTree516");
+    EXPECT_EQ(U8(pw::quantity::CalcWastageAmount(L"含量*父级量", L"2", item, amount)), "");
+    EXPECT_DOUBLE_EQ(amount, 10);
+}
+
 TEST_F(QuantityTest, NodeFormOfWastageAmountTakesTheNodesFormula) {
     auto& p = Project();
     HostNode* bill = Add(p.itemRoot, 3, L"bill", {{L"数量", CObject(3.0)}});
@@ -250,4 +269,107 @@ TEST_F(QuantityTest, BaseModifyWstCommandFollowsOnlyAChangedRelation) {
         ASSERT_TRUE(mgr.Execute(new TracedWstCmd(item, records, trace, c.follow)));
         EXPECT_EQ(trace, c.trace);
     }
+}
+
+namespace {
+
+// project item ─ bill (4) ─ item (formula 含量*父级量, content 2, amount 8) ─ child (含量*父级量,
+// content 0.5, amount 4) ─ grandchild (含量*父级量, content 2, amount 8)
+class BaseFollowUpTest : public vxtest::HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        auto& p = Project();
+        HostNode* pi = Add(p.itemRoot, 2, L"pi", {{L"专业类型", CObject(L"架空线路工程")}});
+        bill = Add(pi, 3, L"bill", {{L"数量", CObject(4.0)}});
+        item = AddWastage(bill, L"item", L"2", 8.0);
+        child = AddWastage(item, L"child", L"0.5", 4.0);
+        grandchild = AddWastage(child, L"grandchild", L"2", 8.0);
+    }
+    HostNode* AddWastage(IParallelNode* parent, const wchar_t* id, const wchar_t* content,
+                         double amount) {
+        return Add(parent, 5, id,
+                   {{L"计算式", CObject(L"含量*父级量")},
+                    {L"关联父级量", CObject(L"1")},
+                    {L"含量", CObject(content)},
+                    {L"数量", CObject(amount)}});
+    }
+    static frond::commkit::CommandBase* Modify(IParallelNode* node,
+                                               std::vector<ModifyDataValue> records) {
+        CSimpleArray<ModifyDataValue> list;
+        for (const ModifyDataValue& r : records) list.Add(r);
+        return new common::cmd::CModifyWstCmd(node, list, L"架空线路工程");
+    }
+    HostNode *bill, *item, *child, *grandchild;
+};
+
+}  // namespace
+
+// What a user changes flows down: the amount follows content and formula, the items below follow
+// the amount; undo gives back every field, redo the state after the execution.
+TEST_F(BaseFollowUpTest, ContentFormulaAndAmountChangesRepairWhatDependsOnThem) {
+    const struct {
+        const char* name;
+        std::vector<ModifyDataValue> records;
+        const char *amount, *multi, *childAmount, *grandchildAmount;
+    } cases[] = {
+        {"content", {ModifyDataValue(3, L"3", Key(8))}, "12", "3=3", "6", "12"},
+        {"formula", {ModifyDataValue(3, L"含量", Key(7))}, "2", "2=2", "1", "2"},
+        {"amount", {ModifyDataValue(2, L"10", Key(6))}, "10", "", "5", "10"},
+        {"amount given with the content",
+         {ModifyDataValue(3, L"1+1", Key(8)), ModifyDataValue(2, L"6", Key(6))},
+         "6",
+         "1+1=2",
+         "3",
+         "6"},
+        {"unchanged content", {ModifyDataValue(3, L"2", Key(8))}, "8", "", "4", "8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = vxtest::SnapshotAll();
+        host::HostCommandManager mgr;
+        ASSERT_TRUE(mgr.Execute(Modify(item, c.records))) << U8(mgr.LastError());
+        EXPECT_EQ(Text(item, 6), c.amount);
+        EXPECT_EQ(Text(item, 64), c.multi);
+        EXPECT_EQ(Text(child, 6), c.childAmount);
+        EXPECT_EQ(Text(grandchild, 6), c.grandchildAmount);
+        const std::string executed = vxtest::SnapshotAll();
+        ASSERT_TRUE(mgr.UndoLast());
+        EXPECT_EQ(vxtest::SnapshotAll(), before);
+        ASSERT_TRUE(mgr.RedoLast());
+        EXPECT_EQ(vxtest::SnapshotAll(), executed);
+        ASSERT_TRUE(mgr.UndoLast());
+    }
+}
+
+TEST_F(BaseFollowUpTest, AContentWhoseAmountCannotBeComputedAbandonsTheCommand) {
+    const std::string before = vxtest::SnapshotAll();
+    host::HostCommandManager mgr;
+    EXPECT_FALSE(mgr.Execute(Modify(item, {ModifyDataValue(3, L"abc", Key(8))})));
+    EXPECT_EQ(U8(mgr.LastError()), "变量“abc”无法识别");
+    EXPECT_EQ(vxtest::SnapshotAll(), before);
+    ASSERT_EQ(Dialogs().Shown().size(), 1u);
+    EXPECT_EQ(U8(Dialogs().Shown()[0].caption), "公式编辑错误");
+    // An item below without a content field abandons it too.
+    grandchild->EraseField(Key(8));
+    const std::string missing = vxtest::SnapshotAll();
+    EXPECT_FALSE(mgr.Execute(Modify(item, {ModifyDataValue(3, L"3", Key(8))})));
+    EXPECT_EQ(U8(mgr.LastError()), "消耗量含量丢失");
+    EXPECT_EQ(vxtest::SnapshotAll(), missing);
+}
+
+// A relation change keeps its own path, and a modify nested in another command leaves the
+// repairs to that command: the base computes nothing then.
+TEST_F(BaseFollowUpTest, NoFollowUpForARelationChangeOrANestedModify) {
+    host::HostCommandManager mgr;
+    ASSERT_TRUE(mgr.Execute(
+        Modify(item, {ModifyDataValue(3, L"3", Key(8)), ModifyDataValue(1, L"0", Key(131))})));
+    EXPECT_EQ(Text(item, 6), "8");
+    EXPECT_EQ(Text(child, 6), "4");
+
+    std::unique_ptr<frond::commkit::CommandBase> nested(
+        Modify(item, {ModifyDataValue(2, L"10", Key(6))}));
+    nested->ExecuteCommand();
+    EXPECT_EQ(Text(item, 6), "10");
+    EXPECT_EQ(Text(child, 6), "4");
 }

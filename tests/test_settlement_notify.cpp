@@ -290,8 +290,9 @@ TEST_F(SettlementNotifyTest, SnapshotComparisonJudgesTheCostChildren) {
              return new InsertCmd(t.b2, n);
          },
          "B2"},
-        // Removals are judged by the commands that name them; an unknown one goes unseen.
-        {"removal by a command of no known id", [](auto&) -> CommandBase* { return nullptr; }, ""},
+        // A cost child that is no longer under its bill counts as changed, whatever removed it.
+        {"removal by a command of no known id", [](auto&) -> CommandBase* { return nullptr; },
+         "B2"},
         {"bill that the command locks",
          [](auto& t) {
              HostNode* b =
@@ -327,6 +328,81 @@ TEST_F(SettlementNotifyTest, SnapshotComparisonJudgesTheCostChildren) {
         EXPECT_TRUE(Boxes().empty());
         TearDown();
     }
+}
+
+// Removals the snapshot comparison judges: a norm item that holds an item, the library's delete
+// command at top level, an owner-supplied item (the question first), a split item's part (the
+// part counts, not the split item); undo locks the bills again.
+TEST_F(SettlementNotifyTest, RemovedCostChildrenCountWhateverRemovedThem) {
+    struct Case {
+        const char* name;
+        std::function<CommandBase*(SettlementNotifyTest&)> command;
+        const char* unlocked;
+        size_t boxes;
+    } cases[] = {
+        {"host delete of a norm item holding an item",
+         [](auto& t) {
+             t.Add(t.r1, 5, L"RW", {{L"供货方", CObject(L"乙供")}});
+             return new ZjFrondEx::cmd::CDeleteCmd(t.r1);
+         },
+         "B1", 0},
+        {"the library's delete command at top level",
+         [](auto& t) -> CommandBase* {
+             auto* command =
+                 dynamic_cast<IDeleteWstCmd*>(createObject(L"solvane.commoncmd.deletewstcmd_pw"));
+             command->AddNode(t.w2);
+             return command;
+         },
+         "B2", 0},
+        {"an owner-supplied item, answered yes",
+         [](auto& t) {
+             t.Dialogs().Script(IDYES);
+             return new ZjFrondEx::cmd::CDeleteCmd(t.j2);
+         },
+         "B2", 1},
+        {"a part of a split item",
+         [](auto& t) {
+             HostNode* split = t.Add(t.b2, 5, L"S1", {{L"拆分", CObject(1)}});
+             HostNode* part = t.Add(split, 5, L"P1", {{L"供货方", CObject(L"甲供")}});
+             return new ZjFrondEx::cmd::CDeleteCmd(part);
+         },
+         "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        CommandBase* command = c.command(*this);
+        const std::string before = vxtest::SnapshotAll();
+        ASSERT_TRUE(Run(command));
+        EXPECT_EQ(Unlocked(), c.unlocked);
+        EXPECT_EQ(Boxes().size(), c.boxes);
+        ASSERT_TRUE(manager->UndoLast());
+        EXPECT_EQ(vxtest::SnapshotAll(), before);
+        TearDown();
+    }
+}
+
+// Deleting a proxy through the host's proxy delete also removes the item it stands for: the
+// dealt list names that item, so its locked bill is judged (an owner-supplied item asks).
+TEST_F(SettlementNotifyTest, ProxyDeleteNamesTheItemItsProxyStoodFor) {
+    HostNode* px = AddProxy(b1, 516, j2, L"PX");
+    host::DeleteWstCmdMaker maker = [](IParallelNode* item) -> CommandBase* {
+        auto* command =
+            dynamic_cast<IDeleteWstCmd*>(createObject(L"solvane.commoncmd.deletewstcmd_pw"));
+        command->AddNode(item);
+        command->SetPropertyPage(common::tool::GetPropPageBase(item->GetProjectId()));
+        return command;
+    };
+    Dialogs().Script(IDYES);
+    auto* command = new host::CDeleteWstCmdProxy(px, maker);
+    ASSERT_TRUE(Run(command));
+    EXPECT_FALSE(j2->IsAttached());
+    EXPECT_EQ(host::ToVector(*command->GetDealNodeList()), (std::vector<IParallelNode*>{px, j2}));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Unlocked(), "B2");
+    ASSERT_TRUE(manager->UndoLast());
+    EXPECT_EQ(Unlocked(), "");
+    EXPECT_TRUE(j2->IsAttached());
 }
 
 TEST_F(SettlementNotifyTest, SplitItemsAreJudgedByTheirParts) {

@@ -4,6 +4,7 @@
 #include "frond/tree.h"
 #include "domain/tree_tools.h"
 #include "standin/node_types.h"
+#include "standin/tree_walk.h"
 #include "tests/fixture.h"
 #include "standin/model.h"
 
@@ -108,6 +109,35 @@ TEST_F(TreeTest, ProxiesAndDetachedNodes) {
     bill->InsertChild(1, px);
     EXPECT_FALSE(px->IsDetached());
     EXPECT_STREQ(px->GetProjectId(), L"P1");
+}
+
+// An item with proxies of every kind answers its item-tree 516 first, then a scheme-side proxy,
+// then a batch proxy, whatever order they were made in.
+TEST_F(TreeTest, ProxyOfAnItemPrefersTheItemTreeThenTheSchemeSide) {
+    auto& p = Project();
+    p.batchRoot = Model().NewNode(eQuantityType::BatchRoot, L"P1.batch");
+    p.batchRoot->SetRoot(&p.id);
+    HostNode* sub = Model().NewSubProject(L"S1", L"sub");
+    p.batchRoot->InsertChild(0, sub);
+    HostNode* scheme = Add(p.schemeRoot, 512, L"scheme");
+    HostNode* batch = Model().NewBatchProxy(w1, L"batchProxy");
+    sub->InsertChild(0, batch);
+    HostNode* schemeSide = AddProxy(scheme, 513, w1, L"schemeSide");
+    HostNode* inSchemeTree = AddProxy(scheme, 516, w1, L"inSchemeTree");
+    HostNode* inItemTree = AddProxy(bill2, 516, w1, L"inItemTree");
+    const struct {
+        HostNode* leaving;  // taken out before the question
+        HostNode* answer;
+    } steps[] = {{nullptr, inItemTree},
+                 {inItemTree, schemeSide},
+                 {schemeSide, inSchemeTree},
+                 {inSchemeTree, batch},
+                 {batch, nullptr}};
+    for (const auto& step : steps) {
+        if (step.leaving) host::RemoveChildEntry(step.leaving->GetParent(), step.leaving);
+        EXPECT_EQ(common::tool::GetProxy(L"P1", w1), step.answer)
+            << vxtest::U8(host::NodeName(step.answer));
+    }
 }
 
 TEST_F(TreeTest, FieldsAreStoredUnderTheirExactKey) {

@@ -65,7 +65,7 @@ std::set<Cell> MarkedCells(const std::string& dom, const std::string& cls) {
     return cells;
 }
 
-// The field change lines "  W2  含量: 12 → 20/4" that the program printed for the step echoed
+// The field change lines "  W2  含量: 12 → 20" that the program printed for the step echoed
 // as "[line] ...".
 std::set<Cell> PrintedChanges(const std::string& out, int line) {
     std::set<Cell> cells;
@@ -154,10 +154,10 @@ TEST_F(VxhostBrowser, ReportOfTheSampleMarksChangesAndFailures) {
     ASSERT_GT(flows, 0);
     std::string dom = Dom("line=" + std::to_string(flows));
     std::set<Cell> printed = PrintedChanges(out, flows);
-    EXPECT_EQ(printed.size(), 7u) << out;
+    EXPECT_EQ(printed.size(), 5u) << out;
     EXPECT_EQ(MarkedCells(dom, "changed"), printed) << dom;
     EXPECT_NE(dom.find("data-node=\"W2\" data-key=\"含量\" class=\"f num changed\"><del title="
-                       "\"text\">12</del><span class=\"arrow\">→</span><ins title=\"text\">20/4"
+                       "\"text\">12</del><span class=\"arrow\">→</span><ins title=\"text\">20"
                        "</ins></td>"),
               std::string::npos)
         << dom;

@@ -1,6 +1,9 @@
 // The host program's estimate loader and generator, in process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -318,3 +321,76 @@ TEST(VxhostGenerateOptions, ParseAndRefuse) {
 }
 
 }  // namespace
+
+// A fault deep in a nested estimate names the first and last segments of its path, not all of
+// them.
+TEST_F(VxhostLoadTest, AFaultDeepDownGivesAShortenedPath) {
+    std::string text = R"({"id": "P1", "items": [)";
+    constexpr int kDepth = 500;
+    for (int i = 0; i < kDepth; ++i)
+        text += R"({"id": "N)" + std::to_string(i) + R"(", "type": 5, "children": [)";
+    text += R"({"id": "Z", "type": 5, "fields": {"数量": null}})";
+    for (int i = 0; i < kDepth; ++i) text += "]}";
+    text += "]}";
+    try {
+        LoadEstimate(text, "deep.json");
+        FAIL() << "no error";
+    } catch (const EstimateError& e) {
+        const std::string message = e.what();
+        EXPECT_LT(message.size(), 300u) << message.substr(0, 300);
+        EXPECT_NE(message.find(": items[0].children[0].children[0]…children[0].children[0]."
+                               "fields.数量: expected a text or a number"),
+                  std::string::npos)
+            << message;
+    }
+    EXPECT_EQ(vxhost::JsonPath().Key("a").Index(1).Text(), "a[1]");
+}
+
+// Deep nesting is generated without recursion, and every amount stays a finite number however
+// deep the items go.
+TEST_F(VxhostLoadTest, DeepEstimatesAreGeneratedWithFiniteAmounts) {
+    vxhost::GenerateOptions o;
+    o.items = 1;
+    o.bills = 1;
+    o.wastes = 2;
+    o.depth = 10000;
+    o.proxies = 1;
+    o.schemes = 0;
+    o.compact = true;
+    const std::string text = vxhost::GenerateEstimate(o);
+    EXPECT_EQ(text.find("null"), std::string::npos);
+    vxhost::LoadSummary loaded = LoadEstimate(text, "deep.json");
+    EXPECT_EQ(loaded.nodes, vxhost::GeneratedNodeCount(o));
+    double largest = 0;
+    for (const auto& node : Model().Nodes())
+        largest = std::max(largest, host::FieldDouble(node.get(), vxtest::Key(6)));
+    EXPECT_TRUE(std::isfinite(largest));
+    EXPECT_LT(largest, 1e8);
+}
+
+// Damaged copies of an estimate (cut at every byte, bytes replaced) are loaded or refused with
+// an EstimateError, never anything else, and a refusal leaves the model as it was.
+TEST_F(VxhostLoadTest, DamagedEstimatesAreRefusedCleanly) {
+    const std::string text = kEstimate;
+    std::vector<std::string> damaged;
+    for (size_t n = 0; n < text.size(); ++n) damaged.push_back(text.substr(0, n));
+    const char replacements[] = {'\xE7', '\xA8', '"', '{', ']', ':', '\\', '\0'};
+    std::uint64_t state = 7;
+    for (int i = 0; i < 2000; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        std::string copy = text;
+        copy[(state >> 33) % copy.size()] = replacements[(state >> 13) % sizeof replacements];
+        damaged.push_back(copy);
+    }
+    size_t refused = 0;
+    for (const std::string& t : damaged) {
+        host::HostModel::Reset();
+        try {
+            LoadEstimate(t, "damaged.json");
+        } catch (const EstimateError& e) {
+            ++refused;
+            EXPECT_TRUE(Model().Nodes().empty()) << e.what();
+        }
+    }
+    EXPECT_GT(refused, text.size());
+}

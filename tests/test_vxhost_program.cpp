@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "vxhost/cli.h"
 #include "vxhost/generate.h"
@@ -251,3 +252,42 @@ TEST_F(VxhostProgram, UsageErrorsGiveStatusTwo) {
 }
 
 }  // namespace
+
+// Sessions that once ended with the wrong values after an undo: each now runs through, its last
+// expectation included.
+TEST_F(VxhostProgram, RegressionSessionsRunThrough) {
+    for (const char* name : {"u1-proxy-relation", "u2-empty-code", "u3-hypc-scheme-proxy",
+                             "u5-hypc-proxy-parent", "s1-split-prices"}) {
+        SCOPED_TRACE(name);
+        const std::string base = std::string(VXPW_TEST_DATA_DIR "/regressions/") + name;
+        Result r = Run({base + ".json", base + ".session"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+// Damaged input: a clear message and status 2, never an abort.
+TEST_F(VxhostProgram, DamagedInputGivesAClearErrorAndStatusTwo) {
+    const std::string key = VXPW_TEST_DATA_DIR "/regressions/abort-key-utf8.json";
+    const std::string estimate = File("e.json", kEstimate);
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{key},
+         "vxhost: " + key +
+             ":1:21: properties[\"a b\xEF\xBF\xBD\"]: JSON syntax error: syntax error while "
+             "parsing object key - invalid string: ill-formed UTF-8 byte; last read: '\"a "
+             "b\xEF\xBF\xBD\xEF\xBF\xBD'; expected string literal\n"},
+        {{::testing::TempDir()},
+         "vxhost: " + ::testing::TempDir() + ": is a directory, not a file\n"},
+        {{estimate, ::testing::TempDir()},
+         "vxhost: " + ::testing::TempDir() + ": is a directory, not a file\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        Result r = c.args.size() == 1 ? Run({c.args[0]}) : Run({c.args[0], c.args[1]});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, c.err);
+    }
+}

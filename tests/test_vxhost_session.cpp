@@ -318,3 +318,13 @@ TEST_F(VxhostSessionTest, ObserversGetTheProjectIdAndBoxesAreAskedAtTheTerminal)
 }
 
 }  // namespace
+
+// A change of the kind alone prints both kinds: the same text on both sides says nothing.
+TEST_F(VxhostSessionTest, AChangeOfTheKindAlonePrintsTheKinds) {
+    EXPECT_EQ(Script("set W1 数量:text 8\nset W1 数量:number 8.5\n"), 0);
+    EXPECT_EQ(out_.str(),
+              "[1] set W1 数量:text 8\n"
+              "  W1  数量: 8 (double) → 8 (text)\n"
+              "[2] set W1 数量:number 8.5\n"
+              "  W1  数量: 8 → 8.5\n");
+}

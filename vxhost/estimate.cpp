@@ -13,6 +13,7 @@
 
 #include "frond/enums.h"
 #include "standin/node_types.h"
+#include "vxhost/input_file.h"
 #include "vxhost/json_path.h"
 #include "standin/keys.h"
 #include "standin/model.h"
@@ -34,7 +35,7 @@ bool IsProxyType(int type) {
 }
 
 std::string Quoted(const std::string& s) {
-    return json(s).dump();
+    return QuotedJson(s);
 }
 
 // A field value as read: texts stay UTF-8 in the loader's text store until the build.
@@ -174,7 +175,8 @@ public:
         std::string detail = e.what();
         size_t at = detail.find("parse error");
         if (at != std::string::npos) at = detail.find(": ", at);
-        failure_.message = at == std::string::npos ? detail : detail.substr(at + 2);
+        // The parser quotes what it last read, which may end inside a character.
+        failure_.message = ValidUtf8(at == std::string::npos ? detail : detail.substr(at + 2));
         failed_ = true;
         return false;
     }
@@ -878,6 +880,8 @@ LoadSummary LoadEstimate(std::string_view text, const std::string& fileName, Pro
 }
 
 LoadSummary LoadEstimateFile(const std::string& path, Progress* progress) {
+    if (std::string reason = CannotReadFile(path); !reason.empty())
+        throw EstimateError(path + ": " + reason);
     std::ifstream in(path, std::ios::binary);
     if (!in) throw EstimateError(path + ": cannot read the file: " + std::strerror(errno));
     // Read in slices straight into one text, so that a large file shows how far it got.

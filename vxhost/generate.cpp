@@ -42,6 +42,63 @@ std::string Padded(size_t n, size_t width) {
 
 const char* const kSpecialities[] = {"架空线路工程", "电缆线路工程", "配电站房工程", "通信工程"};
 
+// Above this parent amount nested contents are drawn below 1, so that amounts never overflow.
+constexpr double kLargeAmount = 1e6;
+
+// Indentation stops growing at this nesting depth, so that the text of a deep estimate stays
+// about as long as its compact form times a constant.
+constexpr size_t kMaxIndentDepth = 40;
+
+// JSON text of a document without recursion, as nlohmann's dump writes it (indent < 0: one
+// line), so that deeply nested consumption items cannot exhaust the stack.
+std::string WriteJson(const ojson& doc, int indent) {
+    struct Open {
+        const ojson* value;
+        ojson::const_iterator next;
+    };
+    std::string out;
+    const bool pretty = indent >= 0;
+    auto newline = [&](size_t depth) {
+        if (!pretty) return;
+        out += '\n';
+        out.append(std::min(depth, kMaxIndentDepth) * static_cast<size_t>(indent), ' ');
+    };
+    auto scalar = [&](const ojson& v) { out += v.dump(); };
+    std::vector<Open> stack;
+    auto start = [&](const ojson& v) {
+        if (!v.is_structured()) {
+            scalar(v);
+            return;
+        }
+        if (v.empty()) {
+            out += v.is_object() ? "{}" : "[]";
+            return;
+        }
+        out += v.is_object() ? '{' : '[';
+        stack.push_back({&v, v.cbegin()});
+    };
+    start(doc);
+    while (!stack.empty()) {
+        Open& top = stack.back();
+        const bool object = top.value->is_object();
+        if (top.next == top.value->cend()) {
+            stack.pop_back();
+            newline(stack.size());
+            out += object ? '}' : ']';
+            continue;
+        }
+        if (top.next != top.value->cbegin()) out += ',';
+        newline(stack.size());
+        const auto it = top.next++;
+        if (object) {
+            out += ojson(it.key()).dump();
+            out += pretty ? ": " : ":";
+        }
+        start(*it);
+    }
+    return out;
+}
+
 struct Wastage {
     std::string id;
     double content;
@@ -108,35 +165,66 @@ private:
         return bill;
     }
 
+    // The consumption items of a bill, level by level without recursion: the first item of each
+    // level above the deepest holds the next level. Items are numbered and drawn in pre-order.
     void AddWastages(ojson& children, double parentAmount, int level, size_t bill) {
-        if (level > o_.depth) return;
-        for (int j = 0; j < o_.wastes; ++j) {
-            size_t n = ++wastageCount_;
-            Made();
-            double content = static_cast<double>(1 + rng_.Below(50)) / 10.0;
-            double amount = Round(content * parentAmount, 3);
-            double market = static_cast<double>(100 + rng_.Below(9900)) / 100.0;
-            std::string c = Number(content);
-            ojson item = {{"id", "W" + std::to_string(n)},
-                          {"type", 5},
-                          {"fields",
-                           {{"编码", "C" + Padded(n, 6)},
-                            {"单位", "kg"},
-                            {"含量", c},
-                            {"计算式", "含量*父级量"},
-                            {"关联父级量", "1"},
-                            {"数量", amount},
-                            {"市场价", market},
-                            {"预算价", Round(market * 0.9, 2)},
-                            {"供货方", n % 5 == 0 ? "甲供" : "乙供"}}}};
-            wastages_.push_back({"W" + std::to_string(n), content, bill});
-            if (j == 0 && level < o_.depth) {
-                ojson nested = ojson::array();
-                AddWastages(nested, amount, level + 1, bill);
-                item["children"] = std::move(nested);
+        struct Level {
+            ojson items = ojson::array();
+            double parentAmount;
+            int j = 0;
+            ojson holder;  // the item whose children this level is, until the level is done
+        };
+        if (level > o_.depth || o_.wastes <= 0) return;
+        std::vector<Level> open;
+        open.push_back({ojson::array(), parentAmount, 0, ojson()});
+        while (!open.empty()) {
+            Level& top = open.back();
+            const int depth = level + static_cast<int>(open.size()) - 1;
+            if (top.j == o_.wastes) {
+                Level done = std::move(top);
+                open.pop_back();
+                if (open.empty()) {
+                    children = std::move(done.items);
+                } else {
+                    done.holder["children"] = std::move(done.items);
+                    open.back().items.push_back(std::move(done.holder));
+                }
+                continue;
             }
-            children.push_back(std::move(item));
+            const int j = top.j++;
+            ojson item = NewWastage(top.parentAmount, bill);
+            if (j == 0 && depth < o_.depth) {
+                const double amount = item["fields"]["数量"].get<double>();
+                open.push_back({ojson::array(), amount, 0, std::move(item)});
+                continue;
+            }
+            top.items.push_back(std::move(item));
         }
+    }
+
+    // One consumption item under a parent of that amount. Contents keep amounts finite however
+    // deep the nesting: below a large parent amount they stay under 1.
+    ojson NewWastage(double parentAmount, size_t bill) {
+        size_t n = ++wastageCount_;
+        Made();
+        const size_t steps = parentAmount > kLargeAmount ? 10 : 50;
+        double content = static_cast<double>(1 + rng_.Below(steps)) / 10.0;
+        double amount = Round(content * parentAmount, 3);
+        double market = static_cast<double>(100 + rng_.Below(9900)) / 100.0;
+        std::string c = Number(content);
+        wastages_.push_back({"W" + std::to_string(n), content, bill});
+        return {{"id", "W" + std::to_string(n)},
+                {"type", 5},
+                {"fields",
+                 {{"编码", "C" + Padded(n, 6)},
+                  {"单位", "kg"},
+                  {"含量", c},
+                  {"计算式", "含量*父级量"},
+                  {"关联父级量", "1"},
+                  {"数量", amount},
+                  {"市场价", market},
+                  {"预算价", Round(market * 0.9, 2)},
+                  {"供货方", n % 5 == 0 ? "甲供" : "乙供"}}}};
     }
 
     // Proxies of random consumption items, each under a bill other than its item's.
@@ -255,7 +343,7 @@ std::string GenerateEstimate(const GenerateOptions& options, Progress* progress)
     if (progress) progress->Phase("making nodes", GeneratedNodeCount(options), "nodes");
     ojson doc = Generator(options, progress).Run();
     if (progress) progress->Phase("writing the text");
-    return options.compact ? doc.dump() + "\n" : doc.dump(1) + "\n";
+    return WriteJson(doc, options.compact ? -1 : 1) + "\n";
 }
 
 }  // namespace vxhost

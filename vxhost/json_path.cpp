@@ -107,21 +107,69 @@ JsonPath JsonPath::Index(size_t index) const {
     return p;
 }
 
+std::string QuotedJson(const std::string& text) {
+    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string ValidUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        auto b = static_cast<unsigned char>(text[i]);
+        size_t len = b < 0x80           ? 1
+                     : (b >> 5) == 0x6  ? 2
+                     : (b >> 4) == 0xE  ? 3
+                     : (b >> 3) == 0x1E ? 4
+                                        : 0;
+        bool ok = len > 0 && i + len <= text.size();
+        for (size_t k = 1; ok && k < len; ++k)
+            ok = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        if (ok) {
+            out.append(text.substr(i, len));
+            i += len;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+constexpr size_t kShownSegments = 6;
+
+// Appends one segment; a key that starts the text, or follows the "…" of a shortened path,
+// takes no dot.
+void AppendSegment(std::string& out, const JsonPath::Segment& s, bool first) {
+    if (const auto* index = std::get_if<size_t>(&s)) {
+        out += "[" + std::to_string(*index) + "]";
+        return;
+    }
+    const std::string& key = std::get<std::string>(s);
+    if (PlainKey(key)) {
+        if (!first) out += ".";
+        out += key;
+    } else {
+        out += "[" + QuotedJson(key) + "]";
+    }
+}
+
+}  // namespace
+
 std::string JsonPath::Text() const {
     if (segments_.empty()) return "(top)";
     std::string out;
-    for (const Segment& s : segments_) {
-        if (const auto* index = std::get_if<size_t>(&s)) {
-            out += "[" + std::to_string(*index) + "]";
-            continue;
+    const size_t n = segments_.size();
+    const bool shortened = n > 2 * kShownSegments + 1;
+    for (size_t i = 0; i < n; ++i) {
+        bool first = i == 0;
+        if (shortened && i == kShownSegments) {
+            out += "…";
+            i = n - kShownSegments;
+            first = true;
         }
-        const std::string& key = std::get<std::string>(s);
-        if (PlainKey(key)) {
-            if (!out.empty()) out += ".";
-            out += key;
-        } else {
-            out += "[" + nlohmann::json(key).dump() + "]";
-        }
+        AppendSegment(out, segments_[i], first);
     }
     return out;
 }

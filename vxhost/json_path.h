@@ -19,12 +19,19 @@ public:
     const std::vector<Segment>& Segments() const { return segments_; }
     bool Empty() const { return segments_.empty(); }
     // "items[0].fields.含量"; keys that are not plain names are quoted (fields["a b"]); the root
-    // is "(top)".
+    // is "(top)". A long path gives its first and last segments around "…", so that a message
+    // about a deeply nested value stays one readable line.
     std::string Text() const;
 
 private:
     std::vector<Segment> segments_;
 };
+
+// The text as a quoted JSON string; bytes that are not UTF-8 (a key cut in the middle of a
+// character) become U+FFFD instead of failing.
+std::string QuotedJson(const std::string& text);
+// The text with every byte sequence that is not UTF-8 replaced by U+FFFD.
+std::string ValidUtf8(std::string_view text);
 
 struct TextPlace {
     int line = 0;    // from 1; 0 when unknown

@@ -29,6 +29,7 @@
 #include "vxhost/page.h"
 #include "vxhost/progress.h"
 #include "vxhost/record.h"
+#include "vxhost/input_file.h"
 #include "vxhost/session.h"
 #include "standin/utf8.h"
 #include "vxhost/terminal.h"
@@ -151,8 +152,9 @@ std::uint64_t LineCount(const std::string& path) {
 int RunScriptFile(vxhost::Session& session, const std::string& script) {
     if (script == "-") return session.RunScript(std::cin, "(stdin)");
     std::ifstream in(script);
-    if (!in) {
-        std::cerr << "vxhost: cannot read " << script << "\n";
+    if (std::string reason = vxhost::CannotReadFile(script); !reason.empty() || !in) {
+        std::cerr << "vxhost: " << script << ": " << (reason.empty() ? "cannot read" : reason)
+                  << "\n";
         return 2;
     }
     // The steps print on standard output; at a terminal they show how far the run got.

@@ -96,6 +96,11 @@ int PrintChanges(std::ostream& out, const host::Journal& journal, bool colour) {
     for (const host::FieldChange& c : journal.FieldChanges()) {
         std::string before = ShownValue(c.hadOld, c.oldValue);
         std::string after = ShownValue(c.hasNew, c.newValue);
+        // Only the kind changed: the same text on both sides would not say what did.
+        if (c.hadOld && c.hasNew && before == after) {
+            before += std::string(" (") + KindName(c.oldValue.GetKind()) + ")";
+            after += std::string(" (") + KindName(c.newValue.GetKind()) + ")";
+        }
         out << "  " << Painted{sgr::kNode, Id(c.node), colour} << "  " << U8(c.key) << ": "
             << Painted{c.hadOld ? sgr::kOld : sgr::kFaint, before, colour}
             << Painted{sgr::kFaint, arrow, colour}

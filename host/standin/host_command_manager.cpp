@@ -9,11 +9,36 @@
 
 namespace host {
 
+namespace {
+
+thread_local frond::commkit::CommandBase* t_running = nullptr;
+
+// Marks the command as the running top-level one for its scope.
+class RunningScope {
+public:
+    explicit RunningScope(frond::commkit::CommandBase* command) : previous_(t_running) {
+        t_running = command;
+    }
+    ~RunningScope() { t_running = previous_; }
+    RunningScope(const RunningScope&) = delete;
+    RunningScope& operator=(const RunningScope&) = delete;
+
+private:
+    frond::commkit::CommandBase* previous_;
+};
+
+}  // namespace
+
+frond::commkit::CommandBase* HostCommandManager::RunningTopLevel() {
+    return t_running;
+}
+
 template <typename F>
-bool HostCommandManager::Journaled(F&& step) {
+bool HostCommandManager::Journaled(frond::commkit::CommandBase* command, F&& step) {
     journal_ = Journal();
     lastError_.clear();
     JournalScope scope(journal_);
+    RunningScope running(command);
     try {
         step();
         return true;
@@ -30,7 +55,7 @@ bool HostCommandManager::Execute(frond::commkit::CommandBase* command) {
     if (!command) return false;
     std::unique_ptr<frond::commkit::CommandBase> owned(command);
     reload_ = false;
-    bool ok = Journaled([&] {
+    bool ok = Journaled(command, [&] {
         Notify(Event::Pre, command);
         SetUndone(command, false);
         command->ExecuteCommand();
@@ -48,7 +73,7 @@ bool HostCommandManager::Execute(frond::commkit::CommandBase* command) {
 bool HostCommandManager::UndoLast() {
     if (undo_.empty()) return false;
     frond::commkit::CommandBase* command = undo_.back().get();
-    bool ok = Journaled([&] {
+    bool ok = Journaled(command, [&] {
         command->ExecuteUndo();
         SetUndone(command, true);
         Notify(Event::Undo, command);
@@ -65,7 +90,7 @@ bool HostCommandManager::UndoLast() {
 bool HostCommandManager::RedoLast() {
     if (redo_.empty()) return false;
     frond::commkit::CommandBase* command = redo_.back().get();
-    bool ok = Journaled([&] {
+    bool ok = Journaled(command, [&] {
         command->ExecuteRedo();
         SetUndone(command, false);
         Notify(Event::Redo, command);

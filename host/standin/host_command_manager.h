@@ -40,9 +40,13 @@ public:
     // Whether the last executed command asked the views to reload.
     bool LastReloadRequested() const { return reload_; }
 
+    // The command a top-level manager is executing, undoing or redoing now, or null; nested
+    // commands it runs are not it.
+    static frond::commkit::CommandBase* RunningTopLevel();
+
 private:
     template <typename F>
-    bool Journaled(F&& step);
+    bool Journaled(frond::commkit::CommandBase* command, F&& step);
     Journal journal_;
     std::wstring lastError_;
     bool reload_ = false;

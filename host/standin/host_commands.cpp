@@ -38,6 +38,24 @@ bool Attached(IParallelNode* node) {
     return h && h->IsAttached();
 }
 
+// The nodes of the items' projects' trees, in tree order.
+std::vector<IParallelNode*> AttachedNodesOf(const std::vector<IParallelNode*>& items) {
+    std::vector<IParallelNode*> out;
+    std::vector<HostProject*> projects;
+    for (IParallelNode* item : items) {
+        HostProject* project = item ? HostModel::Get().FindProject(item->GetProjectId()) : nullptr;
+        if (!project || std::find(projects.begin(), projects.end(), project) != projects.end())
+            continue;
+        projects.push_back(project);
+        for (HostNode* root : {project->itemRoot, project->schemeRoot, project->batchRoot})
+            WalkPreOrder(root, [&out](IParallelNode* node) {
+                out.push_back(node);
+                return true;
+            });
+    }
+    return out;
+}
+
 }  // namespace
 
 // ---- add commands ----
@@ -127,7 +145,9 @@ CDeleteWstCmdProxy::CDeleteWstCmdProxy(std::vector<IParallelNode*> items, Delete
 }
 
 void CDeleteWstCmdProxy::ExecuteCommand() {
-    // What is in the tree now, so that afterwards the dealt list names what the run removed.
+    // What is in the tree now, so that afterwards the dealt list names every node whose entry
+    // the run took out: the items and their proxies first, then the rest (the item a deleted
+    // proxy stands for, the children of a composite, ...) in tree order.
     std::vector<IParallelNode*> watched;
     auto watch = [&watched](IParallelNode* node) {
         if (Attached(node) && std::find(watched.begin(), watched.end(), node) == watched.end())
@@ -137,11 +157,21 @@ void CDeleteWstCmdProxy::ExecuteCommand() {
         watch(item);
         for (HostNode* proxy : HostModel::Get().ProxiesOf(item)) watch(proxy);
     }
+    const size_t named = watched.size();
+    std::vector<IParallelNode*> inTree = AttachedNodesOf(m_items);
     if (m_maker && !m_items.empty())
         if (frond::commkit::CommandBase* command = m_maker(m_items)) RunNested(command);
     m_pDealt = std::make_unique<CVxList<IParallelNode*>>();
-    for (IParallelNode* node : watched)
-        if (!Attached(node)) m_pDealt->Add(node);
+    auto takenOut = [](IParallelNode* node) {
+        auto* h = dynamic_cast<HostNode*>(node);
+        return h && h->IsDetached();
+    };
+    for (size_t i = 0; i < named; ++i)
+        if (!Attached(watched[i])) m_pDealt->Add(watched[i]);
+    for (IParallelNode* node : inTree)
+        if (takenOut(node) && std::find(watched.begin(), watched.begin() + static_cast<long>(named),
+                                        node) == watched.begin() + static_cast<long>(named))
+            m_pDealt->Add(node);
 }
 
 bool CDeleteWstCmdProxy::DataReLoad() {

@@ -81,8 +81,9 @@ using DeleteWstsCmdMaker =
     std::function<frond::commkit::CommandBase*(const std::vector<IParallelNode*>&)>;
 
 // "qty.cmd.deletewstcmdproxy": runs the delete command made for the item on its sub-command
-// manager. Focus: the delete command's focus. Dealt nodes: the item and its proxies, those of them
-// that the run took out of the tree, item first.
+// manager. Focus: the delete command's focus. Dealt nodes: every node whose entry the run took
+// out of the tree: the item and its proxies first (item first), then any other node in tree
+// order (the item a deleted proxy stands for included).
 class HOST_API CDeleteWstCmdProxy : public CommandBaseProxyEx {
 public:
     CDeleteWstCmdProxy(IParallelNode* item, DeleteWstCmdMaker maker);

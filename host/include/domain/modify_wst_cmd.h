@@ -41,8 +41,14 @@ public:
     bool GetFollow() const { return m_bFollow; }
 
 protected:
-    // The base follow-up: records {node, keys} as "CModifyWstCmd::ExecuteComplate" (the
-    // platform's spelling).
+    // The base follow-up, recorded {node, keys} as "CModifyWstCmd::ExecuteComplate" (the
+    // platform's spelling). For a command the application runs (not one nested in another
+    // command, whose owner repairs what depends on it) and unless a relation change was
+    // followed: a changed content (8) or
+    // formula (7) recomputes the item's amount (an amount given with it stands) and
+    // multi-formula, and a changed amount, given or recomputed, the consumption items below (as
+    // the plug-in's amount update does), all on the sub-command manager. An amount that cannot
+    // be computed shows "公式编辑错误" and abandons the command.
     virtual void ExecuteComplate();
     // Base: records {node, code} as "CModifyWstCmd::UpdateParentRelation".
     virtual void UpdateParentRelation(frond::parallel::IParallelNode* node, CStringW code);

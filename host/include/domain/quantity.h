@@ -37,9 +37,10 @@ HOST_API CStringW CalcWastageAmount(frond::parallel::IParallelNode* node, const 
 namespace pw::quantity {
 
 // Evaluates formula with each content key text replaced by "(" + content + ")" ("(0)" when the
-// content is empty) and "父级量" set to the item's parent amount (the parent of the item's proxy
-// when it has one, else its own parent: 1 under types 1 and 2, else that parent's 6 passed
-// through GetParentNodeAmount). Answers "" and sets amount (unrounded) on success; otherwise the
+// content is empty) and "父级量" set to the item's parent amount (the parent of the item's
+// consumption-item proxy (516) in the item tree when it has one, else its own parent; a
+// scheme-side proxy never counts: 1 under types 1 and 2, else that parent's 6 passed through
+// GetParentNodeAmount). Answers "" and sets amount (unrounded) on success; otherwise the
 // reason ("计算式为空", "变量“X”无法识别" or the calculator's text) with amount unchanged.
 HOST_API CStringW CalcWastageAmount(const CStringW& formula, const CStringW& content,
                                     frond::parallel::IParallelNode* item, double& amount);

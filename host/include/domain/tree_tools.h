@@ -7,7 +7,9 @@
 
 namespace common::tool {
 
-// The first attached proxy of the node, in creation order, of that project ("" matches any).
+// An attached proxy of the node of that project ("" matches any): its consumption-item proxy
+// (516) in the item tree first, then a scheme-side proxy (513, 517, a 516 in the scheme tree),
+// then a batch-tree proxy; within each kind the first in creation order. Null when there is none.
 HOST_API frond::parallel::IParallelNode* GetProxy(const wchar_t* projectId,
                                                   frond::parallel::IParallelNode* node);
 

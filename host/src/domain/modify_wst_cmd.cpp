@@ -4,6 +4,8 @@
 #include "standin/node_types.h"
 #include "standin/model.h"
 #include "standin/list_iteration.h"
+#include "standin/host_command_manager.h"
+#include "standin/wst_follow_up.h"
 
 using frond::parallel::IParallelNode;
 using ZjFrondEx::cmd::IShowDialogEvent;
@@ -89,6 +91,10 @@ void CModifyWstCmd::ExecuteRedo() {
 void CModifyWstCmd::ExecuteComplate() {
     host::HostModel::Get().Record(L"CModifyWstCmd::ExecuteComplate", KeysOf(m_arrModify),
                                   {m_pNode});
+    // A relation change has followed its own path already, and a modify run inside another
+    // command leaves the repairs to that command: nothing is computed twice.
+    if (m_relationChanges.empty() && host::HostCommandManager::RunningTopLevel() == this)
+        host::FollowUpModifiedItem(m_pNode, m_arrModify, m_subCmdMgr);
 }
 
 void CModifyWstCmd::UpdateParentRelation(IParallelNode* node, CStringW code) {

@@ -51,9 +51,20 @@ CStringW RootFormula(const FormulaRelate& relate) {
     return relate.relation == 1 ? CStringW(L"含量*父级量") : CStringW(L"含量");
 }
 
+// The item's consumption-item proxy in the item tree, or null. Only such a proxy moves where
+// the item's amount comes from; a scheme-side or batch proxy never does.
+IParallelNode* ItemTreeProxyOf(IParallelNode* item) {
+    IParallelNode* proxy = common::tool::GetProxy(item->GetProjectId(), item);
+    if (!proxy || proxy->GetType() != eQuantityType::WastageProxy) return nullptr;
+    host::HostProject* project = host::HostModel::Get().FindProject(item->GetProjectId());
+    IParallelNode* top = proxy;
+    while (IParallelNode* parent = top->GetParent()) top = parent;
+    return project && top == project->itemRoot ? proxy : nullptr;
+}
+
 // The amount that "父级量" stands for in the item's formula.
 double ParentAmountOf(IParallelNode* item) {
-    IParallelNode* proxy = common::tool::GetProxy(item->GetProjectId(), item);
+    IParallelNode* proxy = ItemTreeProxyOf(item);
     IParallelNode* parent = proxy ? proxy->GetParent() : item->GetParent();
     if (parent) {
         int type = parent->GetType();

@@ -9,15 +9,43 @@ using frond::parallel::IParallelNode;
 
 namespace common::tool {
 
+namespace {
+
+// The root a node's parent chain ends at (the node itself when it has no parent).
+IParallelNode* TopOf(IParallelNode* node) {
+    while (IParallelNode* parent = node->GetParent()) node = parent;
+    return node;
+}
+
+// Which proxies answer first: a consumption-item proxy (516) in the item tree, then one on the
+// scheme side (513, 517, or a 516 in the scheme tree), then a batch-tree proxy.
+int Preference(host::HostNode* proxy) {
+    IParallelNode* top = TopOf(proxy);
+    host::HostProject* project = host::HostModel::Get().FindProject(proxy->GetProjectId());
+    const bool inItemTree = project && top == project->itemRoot;
+    if (proxy->GetType() == eQuantityType::WastageProxy && inItemTree) return 0;
+    if (project && top == project->batchRoot) return 2;
+    return 1;
+}
+
+}  // namespace
+
 IParallelNode* GetProxy(const wchar_t* projectId, IParallelNode* node) {
     if (!node) return nullptr;
     std::wstring id = projectId ? projectId : L"";
+    host::HostNode* best = nullptr;
+    int bestRank = 3;
     for (host::HostNode* proxy : host::HostModel::Get().ProxiesOf(node)) {
         if (!proxy->IsAttached()) continue;
         if (!id.empty() && id != proxy->GetProjectId()) continue;
-        return proxy;
+        const int rank = Preference(proxy);
+        if (rank < bestRank) {
+            best = proxy;
+            bestRank = rank;
+        }
+        if (bestRank == 0) break;
     }
-    return nullptr;
+    return best;
 }
 
 }  // namespace common::tool
