@@ -28,6 +28,7 @@
 #include "domain/pw_toolkits.h"
 #include "domain/formula_toolkit.h"
 #include "vxhost/fieldargs.h"
+#include "vxhost/paste_verbs.h"
 #include "vxhost/report.h"
 #include "vxhost/session.h"
 #include "standin/model.h"
@@ -180,6 +181,12 @@ const std::vector<Verb>& Verbs() {
         // The host's own commands and events.
         {"set", "<id> <key> <value> [<key> <value>...]", "write fields with the host's CModifyCmd",
          3, -1, Set},
+        {"copy", "<id>...", "copy nodes with what is below them to the host's clipboard", 1, -1,
+         CopyStep},
+        {"paste", "<target-id>", "paste the clipboard under the target (\"qty.cmd.paste\")", 1, 1,
+         PasteStep},
+        {"coverpaste", "<target-id>...", "cover the targets with the clipboard's nodes", 1, -1,
+         CoverPasteStep},
         {"undo", "", "undo the last command", 0, 0, Undo},
         {"redo", "", "redo the last undone command", 0, 0, Redo},
         {"prop", "<key> <value>", "set a property of the project", 2, 2, Prop},
