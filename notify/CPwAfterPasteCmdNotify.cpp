@@ -165,6 +165,11 @@ void CPwAfterPasteCmdNotify::CommandExecuteComplate(CommandBase* cmd) {
     for (int i = 0; i < list->GetCount(); ++i) run.pasted.insert(list->GetAt(i));
     m_bLastPasteWasUndo = !run.notUndo;
     m_pRun = &run;
+    // The run ends with this call, however it ends.
+    struct RunScope {
+        Run*& current;
+        ~RunScope() { current = nullptr; }
+    } scope{m_pRun};
 
     RepairSettleFields(*list);
     RepairBidStandard(*list);
@@ -181,7 +186,6 @@ void CPwAfterPasteCmdNotify::CommandExecuteComplate(CommandBase* cmd) {
     RecalcRationCost(*list);
     RecalcSplitCost(*list);
 
-    m_pRun = nullptr;
     // A paste whose repairs changed nothing outside its nodes keeps no manager.
     auto it = m_nestedManagers.find(cmd);
     if (it != m_nestedManagers.end() && it->second->GetCount() == 0) m_nestedManagers.erase(it);
