@@ -30,6 +30,8 @@ constexpr int SubProject = 770;
 // Field numbers (the host's eQuantityFieldType); their key texts come from FieldKey.
 namespace FieldNo {
 constexpr int Mark = 2;
+// The same field is a node's name where the mark is not meant.
+constexpr int Name = 2;
 constexpr int Code = 3;
 constexpr int Unit = 5;
 constexpr int Amount = 6;
@@ -41,22 +43,31 @@ constexpr int LossRate = 35;
 constexpr int TransportClass = 39;
 constexpr int Cost = 41;
 constexpr int SplitFlag = 48;
+constexpr int SettleFlag = 56;
 constexpr int PrjContentList = 59;
 constexpr int PrjContent = 60;
 constexpr int FullCode = 63;
 constexpr int MultiFormula = 64;
 constexpr int Feature = 68;
 constexpr int LineType = 78;
+constexpr int SpeRatio = 85;
 constexpr int PackingCoefficient = 86;
 constexpr int BudgetPrice = 89;
 constexpr int MarketPrice = 90;
 constexpr int FixedUnitPrice = 97;
 // "1" on an other-schemes child that is to be removed.
 constexpr int DeleteFlag = 119;
+constexpr int StandardAdjust = 112;
 constexpr int BillStatus = 124;
+constexpr int SubmittedMarketPrice = 125;
+constexpr int SubmittedBudgetPrice = 126;
+constexpr int ApprovedMarketPrice = 127;
+constexpr int ApprovedBudgetPrice = 128;
 constexpr int Relation = 131;
 constexpr int TaxCoefficient = 132;
 constexpr int RationCoefficient = 133;
+constexpr int SettleMarketPrice = 307;
+constexpr int SettleBudgetPrice = 308;
 }  // namespace FieldNo
 
 }  // namespace vxpw

@@ -78,8 +78,17 @@ public:
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline && ReadSome(200)) {
         }
+        // The program should be gone by now; one still waiting for input is a failure, never a
+        // test that waits for ever.
         int status = 0;
-        if (waitpid(pid_, &status, 0) != pid_) return -1;
+        auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > stop) {
+                ADD_FAILURE() << "the program did not end:\n" << vxhost::StripSgr(screen_);
+                return -1;  // the destructor kills it
+            }
+            usleep(20 * 1000);
+        }
         exited_ = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }

@@ -29,6 +29,7 @@
 #include "domain/formula_toolkit.h"
 #include "vxhost/add_verbs.h"
 #include "vxhost/fieldargs.h"
+#include "vxhost/paste_verbs.h"
 #include "vxhost/report.h"
 #include "vxhost/revision_report.h"
 #include "vxhost/session.h"
@@ -204,6 +205,12 @@ const std::vector<Verb>& Verbs() {
          "add a project item under the item root or a project item", 2, -1, AddItem},
         {"modifyitem", "<id> <key> <value> [<key> <value>...]",
          "write fields with the host's project-item modify command", 3, -1, ModifyItem},
+        {"copy", "<id>...", "copy nodes with what is below them to the host's clipboard", 1, -1,
+         CopyStep},
+        {"paste", "<target-id>", "paste the clipboard under the target (\"qty.cmd.paste\")", 1, 1,
+         PasteStep},
+        {"coverpaste", "<target-id>...", "cover the targets with the clipboard's nodes", 1, -1,
+         CoverPasteStep},
         {"undo", "", "undo the last command", 0, 0, Undo},
         {"redo", "", "redo the last undone command", 0, 0, Redo},
         {"prop", "<key> <value>", "set a property of the project", 2, 2, Prop},

@@ -21,7 +21,7 @@ public:
     // key order key U+001F value text U+001E; a proxy hashes the fields of what it stands for.
     // Left out: "hashvalue", "aftstarhashvalue", "stathashvalue", the mark (2) and "LastEditTag".
     // stat: the quantities only, the fields 3, 5, 6 and 8 of the nodes below the scheme (the
-    // scheme's own fields do not count).
+    // scheme's own fields do not count). Recorded as "GetSchemeHashVal" {stat}.
     static int GetSchemeHashVal(frond::parallel::IParallelNode* scheme, bool stat);
     // True when the text has a binary + or - outside brackets.
     static bool FormalNeedBrackets(const CStringW& text);
@@ -33,6 +33,17 @@ public:
     // the smallest a-digit number from 1 that no other bill of the project's item tree has as
     // full code, (L, a) by the project's rule. Recorded.
     static void SetFullCode(model::quantity::IBillNode* bill, const wchar_t* projectId);
+    // Rebuilds a bill item's full code from its code: the first L - a characters of the code
+    // (the rule of the bill's project, a = 3 by default) and the suffix of its present full code
+    // when that is a digits and no other bill of the project has the result, else the smallest
+    // free a-digit number from 1. Other nodes are left. Recorded as "UpdateBillFullCode".
+    static void UpdateBillFullCode(ZjFrondEx::data::IParallelNodeEx* node);
+
+    // Project tests, each recorded under its name with the id.
+    // The project follows the new regional bill rules.
+    static bool IsGzNewQuanBill(const wchar_t* projectId);
+    // An industry settlement project: completion settlement in an industry edition.
+    static bool IsHyJsPrj(const wchar_t* projectId);
 };
 
 // Text hashes and multi-formula texts.

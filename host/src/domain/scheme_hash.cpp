@@ -63,6 +63,7 @@ void AddNode(Fnv1a32& hash, IParallelNode* node, bool quantitiesOnly) {
 }  // namespace
 
 int CVxPwModelToolkit::GetSchemeHashVal(IParallelNode* scheme, bool stat) {
+    host::HostModel::Get().Record(L"GetSchemeHashVal", {stat ? L"true" : L"false"}, {scheme});
     Fnv1a32 hash;
     host::WalkPreOrder(scheme, [&](IParallelNode* node) {
         if (stat && node == scheme)

@@ -1,0 +1,65 @@
+#include "frond/paste_cmd.h"
+
+#include <algorithm>
+#include <string>
+
+#include "standin/clipboard.h"
+#include "standin/model.h"
+#include "standin/node_copy.h"
+#include "standin/tree_walk.h"
+
+using frond::parallel::IParallelNode;
+
+namespace ZjFrondEx::cmd {
+
+CPasteCmd::CPasteCmd(IParallelNode* parent, int index, bool asUndo)
+    : ReviseEventBase(1, this), m_pParent(parent), m_nIndex(index) {
+    m_strCommandId = L"qty.cmd.paste";
+    m_strTitle = L"粘贴";
+    m_bBuiltAsUndo = asUndo;
+    host::ClipboardItem* item = host::Clipboard::Get().LastItem();
+    if (!item || !parent) return;
+    for (host::HostNode* source : item->Nodes()) {
+        host::SubtreeCopy copy = item->CopyForPaste(source);
+        m_tops.push_back(copy.root);
+        for (host::HostNode* made : copy.made) m_dealt.Add(made);
+    }
+    if (!m_tops.empty()) SetEventNode(m_tops.front());
+}
+
+void CPasteCmd::ExecuteCommand() {
+    m_bRun = true;
+    if (!m_pParent) return;
+    int count = m_pParent->GetChildCount();
+    int at = m_nIndex < 0 || m_nIndex > count ? count : m_nIndex;
+    for (IParallelNode* node : m_tops) m_pParent->InsertChild(at++, node);
+}
+
+void CPasteCmd::ExecuteUndo() {
+    m_taken.clear();
+    if (!m_pParent) return;
+    for (IParallelNode* node : m_tops) {
+        for (int i = 0; i < m_pParent->GetChildCount(); ++i) {
+            if (m_pParent->GetChild(i) != node) continue;
+            m_taken.emplace_back(i, node);
+            break;
+        }
+    }
+    std::sort(m_taken.begin(), m_taken.end());
+    for (auto it = m_taken.rbegin(); it != m_taken.rend(); ++it) m_pParent->RemoveChild(it->first);
+}
+
+void CPasteCmd::ExecuteRedo() {
+    if (!m_pParent) return;
+    for (auto& [index, node] : m_taken) m_pParent->InsertChild(index, node);
+}
+
+IParallelNode* CPasteCmd::GetFocusNode() {
+    return m_tops.empty() ? nullptr : m_tops.front();
+}
+
+CVxList<IParallelNode*>* CPasteCmd::GetDealNodeList() {
+    return m_bRun ? &m_dealt : nullptr;
+}
+
+}  // namespace ZjFrondEx::cmd

@@ -1,0 +1,15 @@
+// The session steps that copy nodes to the host's clipboard and paste them.
+#pragma once
+
+#include "vxhost/session.h"
+
+namespace vxhost {
+
+// copy <id>...: the host's copy command; prints what the clipboard holds then.
+void CopyStep(Session& session, const Step& step);
+// paste <target-id>: the host's paste command, appending under the target.
+void PasteStep(Session& session, const Step& step);
+// coverpaste <target-id>...: the host's cover paste onto the targets.
+void CoverPasteStep(Session& session, const Step& step);
+
+}  // namespace vxhost
