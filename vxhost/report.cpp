@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "frond/enums.h"
+#include "vxhost/batch_report.h"
 #include "standin/node_types.h"
 #include "standin/journal.h"
 #include "standin/model.h"
@@ -84,6 +85,7 @@ int PrintChanges(std::ostream& out, const host::Journal& journal) {
             << Id(c.node->GetParent()) << "\n";
         ++lines;
     }
+    lines += PrintValueChanges(out, journal);
     for (const std::wstring& text : journal.ExternalChanges()) {
         out << "  " << U8(text) << "\n";
         ++lines;
@@ -108,6 +110,7 @@ void PrintNode(std::ostream& out, HostNode* node) {
         for (IParallelNode* n : *list) out << " " << Id(n);
         out << "\n";
     }
+    PrintBatchValues(out, node);
 }
 
 void PrintTree(std::ostream& out, HostNode* node) {

@@ -24,11 +24,12 @@ const char* KindName(ZjFrondEx::data::CObject::Kind kind);
 std::string TypeText(int type);
 
 // One line per changed field "  W1  含量: 2 → 6/3" ("(none)" for an absent value), then one line
-// per node taken out of or put into the tree, then the other host-side changes. Answers the
-// number of lines.
+// per node taken out of or put into the tree, one per changed batch value, then the other
+// host-side changes. Answers the number of lines.
 int PrintChanges(std::ostream& out, const host::Journal& journal);
 
-// The node, its place and every field with its kind.
+// The node, its place, every field with its kind and, for bills and sub-projects of a batch
+// project, its batch values.
 void PrintNode(std::ostream& out, host::HostNode* node);
 // The subtree, one line per node; reference entries are marked and not followed.
 void PrintTree(std::ostream& out, host::HostNode* node);
