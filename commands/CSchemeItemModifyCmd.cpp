@@ -125,10 +125,8 @@ private:
     std::unordered_set<IParallelNode*> onPath_;
 };
 
-// The project item above a real item met as a child of the frame's node: known without a climb
-// when the item is that node's own child.
-IProjectItem* ProjectItemAbove(IParallelNode* item, const AmountFrame& frame) {
-    if (item->GetParent() != frame.node) return FirstProjectItemAbove(item);
+// The project item above a child of the frame's node, known without a climb.
+IProjectItem* ProjectItemBelow(const AmountFrame& frame) {
     if (auto* own = dynamic_cast<IProjectItem*>(frame.node)) return own;
     return frame.above;
 }
@@ -283,14 +281,17 @@ bool CSchemeItemModifyCmd::UpadateItemAmount(IParallelNode* start) {
             leave(false);
             continue;
         }
-        IProjectItem* above = ProjectItemAbove(item, frame);
-        IProjectItem* projectItem =
-            common::filter::CFilterFun::WastageOrBillFilter(item, nullptr) ? above : nullptr;
+        // An item of the node's own finds its project item without climbing the tree.
+        IProjectItem* projectItem = nullptr;
+        if (item->GetParent() != frame.node)
+            projectItem = GetParentItem(item);
+        else if (common::filter::CFilterFun::WastageOrBillFilter(item, nullptr))
+            projectItem = ProjectItemBelow(frame);
         if (!projectItem) continue;
         RunNested(new common::cmd::CModifyWstCmd(
             item, ModifyDataValue(2, NumberText(amount), FieldKey(FieldNo::Amount)),
             projectItem->GetItemProperty(kSpecialityProperty), nullptr, true));
-        path.Enter(item, above);
+        path.Enter(item, projectItem);
     }
     return answer;
 }
