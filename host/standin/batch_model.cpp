@@ -187,10 +187,10 @@ IPcModelService& BatchModelService() {
 
 bool SubProjectAmount(const wchar_t* subPrjId, IParallelNode* bill, double& amount) {
     PcModel* model = bill ? FindBatchModel(bill->GetProjectId()) : nullptr;
-    if (!model || !model->SubProject(Text(subPrjId))) return false;
-    model::pc::IValueTable* table = model->GetValueTable(bill);
+    model::pc::IValueTable* table = model ? model->GetValueTable(bill) : nullptr;
     CObject* value = table ? table->GetValue(subPrjId, FieldKey(6)) : nullptr;
-    if (!value) return false;
+    // The table may hold ids the batch tree does not list; only a sub-project's counts.
+    if (!value || !model->SubProject(Text(subPrjId))) return false;
     amount = value->ToDouble();
     return true;
 }
