@@ -248,3 +248,11 @@ TEST_F(BillAmountTest, SavedAmountsAreWrittenAndReadAsIdAmountEntries) {
     cmd.RestoreValues();
     EXPECT_EQ(vxtest::SnapshotAll(), before);
 }
+
+TEST_F(BillAmountTest, AnAbandonedUnitChangeLeavesTheProjectAsItWas) {
+    Add(w, 5, L"lost", {{L"计算式", CObject(L"含量*父级量")}});  // no content field
+    const std::string before = vxtest::SnapshotAll();
+    EXPECT_FALSE(Run({}, 5, L"100m"));
+    EXPECT_EQ(U8(mgr.LastError()), "消耗量含量丢失");
+    EXPECT_EQ(vxtest::SnapshotAll(), before);
+}
