@@ -144,8 +144,11 @@ TEST_F(QuantityTest, ParentNodeAmountIsReplacedOnlyByASubProjectAmount) {
         const wchar_t* id;
         IParallelNode* node;
         double expected;
-    } cases[] = {{L"S1", item, 12},  {L"P1", item, 2.5}, {L"S2", item, 2.5},
-                 {L"S9", item, 2.5}, {L"S1", loose, 2.5}};
+    } cases[] = {{L"S1", item, 12},
+                 {L"P1", item, 2.5},
+                 {L"S2", item, 2.5},
+                 {L"S9", item, 2.5},
+                 {L"S1", loose, 2.5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(U8(std::wstring(c.id)));
         amount = 2.5;

@@ -196,8 +196,8 @@ std::vector<ValueChange> Journal::ValueChanges() const {
         if (!seen.emplace(e.values, e.row, e.key).second) continue;
         const CObject* now = e.values->Held(e.row, e.key);
         if (e.had ? now && e.old == *now : !now) continue;
-        out.push_back({e.values, e.row, e.key, e.had, e.old, now != nullptr,
-                       now ? *now : CObject()});
+        out.push_back(
+            {e.values, e.row, e.key, e.had, e.old, now != nullptr, now ? *now : CObject()});
     }
     return out;
 }
