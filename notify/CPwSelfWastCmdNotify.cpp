@@ -6,7 +6,7 @@
 #include "../frame/service_locator.h"
 #include "added_item_defaults.h"
 #include "domain/pw_toolkits.h"
-#include "domain/quantity_amount.h"
+#include "domain/quantity_amount_toolkit.h"
 #include "frond/list.h"
 #include "frond/object.h"
 #include "frond/revise_event.h"

@@ -6,7 +6,7 @@
 
 #include "domain/wastage_toolkit.h"
 #include "domain/pw_toolkits.h"
-#include "domain/quantity_amount.h"
+#include "domain/quantity_amount_toolkit.h"
 #include "standin/field_reads.h"
 #include "standin/host_commands.h"
 #include "standin/scheme_commands.h"

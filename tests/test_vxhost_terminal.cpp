@@ -153,8 +153,9 @@ TEST_F(VxhostTerminal, LineEditingCompletionAndHistoryBetweenRuns) {
         t.Type(std::string(kUp) + kBackspace + "5\r");  // the same step, edited
         ASSERT_TRUE(t.WaitFor("W1  含量: 4 → 5"));
         ASSERT_TRUE(t.WaitFor("vxhost> "));
-        t.Type("sho\tB\t");  // "show ", then B1 and B2 are listed
-        ASSERT_TRUE(t.WaitFor("B1  B2"));
+        t.Type("sho\tB\t");  // "show ", then the ids that start with B are listed
+        ASSERT_TRUE(t.WaitFor("B1 "));
+        ASSERT_TRUE(t.WaitFor("BP2"));
         t.Type("1\r");
         ASSERT_TRUE(t.WaitFor("B1  清单 (3)"));
         ASSERT_TRUE(t.WaitFor("vxhost> "));

@@ -41,7 +41,8 @@ void AddGenerateOptions(CLI::App& app, GenerateOptions& o) {
         {"--depth", &GenerateOptions::depth, "nesting levels of consumption items"},
         {"--proxies", &GenerateOptions::proxies, "consumption-item proxies under other bills"},
         {"--schemes", &GenerateOptions::schemes, "schemes, with an other-schemes node"},
-        {"--sub-projects", &GenerateOptions::subProjects, "sub-projects of a batch project"},
+        {"--sub-projects", &GenerateOptions::subProjects,
+         "sub-projects of a batch project, sharing every bill's amount"},
     };
     app.add_option("--seed", o.seed, "random seed")
         ->check(WholeNumber(UINT64_MAX))
@@ -52,6 +53,10 @@ void AddGenerateOptions(CLI::App& app, GenerateOptions& o) {
             ->check(WholeNumber(kLargestCount))
             ->type_name("N")
             ->capture_default_str();
+    app.add_option("--batch-mode", o.batchMode,
+                   "the \"批次工程模式\" of a batch project (行业批次清单, 框招批次清单, or \"\")")
+        ->type_name("TEXT")
+        ->capture_default_str();
     app.add_flag("--compact", o.compact, "write one line instead of indented JSON");
     app.add_option("-o,--output", o.output, "write to FILE instead of standard output")
         ->type_name("FILE");

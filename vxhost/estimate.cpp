@@ -7,6 +7,9 @@
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "standin/node_types.h"
 #include "vxhost/input_file.h"
 #include "vxhost/json_path.h"
+#include "standin/batch_model.h"
 #include "standin/keys.h"
 #include "standin/model.h"
 #include "standin/utf8.h"
@@ -51,6 +55,17 @@ struct FieldDef {
     };
 };
 
+// One batch value of the file: the bill, the sub-project, the key and the value.
+struct ValueDef {
+    std::string bill;
+    std::string sub;
+    std::string key;
+    FieldDef::Kind kind;
+    int i = 0;
+    double d = 0;
+    std::string text;
+};
+
 // One node of the file, as read and checked before anything is built.
 struct NodeDef {
     const std::string* id = nullptr;  // the key of the loader's id map
@@ -79,7 +94,19 @@ struct RefDef {
 };
 
 // Where the reader is: one frame per open object or list.
-enum class Ctx : std::uint8_t { Root, Properties, Edition, Batch, Nodes, Node, Fields, List };
+enum class Ctx : std::uint8_t {
+    Root,
+    Properties,
+    Edition,
+    Batch,
+    Nodes,
+    Node,
+    Fields,
+    List,
+    Values,      // batch.values: bill id -> ...
+    BillValues,  // sub-project id -> ...
+    SubValues    // field key -> value
+};
 
 struct Frame {
     explicit Frame(Ctx c, Tree t = Tree::Items, int n = -1) : ctx(c), tree(t), node(n) {}
@@ -110,7 +137,7 @@ enum NodeKey : unsigned {
 constexpr const char* kRootKeys[] = {"version", "id",      "properties", "edition",
                                      "items",   "schemes", "batch"};
 constexpr const char* kEditionKeys[] = {"plugin", "area"};
-constexpr const char* kBatchKeys[] = {"subProjects"};
+constexpr const char* kBatchKeys[] = {"subProjects", "values"};
 
 template <size_t N>
 int KeyIndex(const char* const (&keys)[N], const std::string& key) {
@@ -191,6 +218,7 @@ public:
     bool hasPlugin = false, hasArea = false;
     std::string plugin, area;
     bool hasBatch = false;
+    std::vector<ValueDef> values;
     std::vector<NodeDef> defs;
     std::vector<RefDef> refs;
     std::unordered_map<std::string, int> ids;
@@ -247,7 +275,16 @@ private:
             case Ctx::Edition:
                 return "a text";
             case Ctx::Batch:
+                if (k == "values")
+                    return "an object of bill ids, each an object of sub-project ids, each an "
+                           "object of field values";
                 return "a list of nodes";
+            case Ctx::Values:
+                return "an object of sub-project ids, each an object of field values";
+            case Ctx::BillValues:
+                return "an object of field values";
+            case Ctx::SubValues:
+                return "a text or a number";
             case Ctx::Node:
                 if (k == "type") return "a node type: a number or a type name such as \"消耗量\"";
                 if (k == "kind") return "an integer";
@@ -339,7 +376,14 @@ private:
                 if (!object && k == "schemes") return Push(Frame(Ctx::Nodes, Tree::Schemes));
                 break;
             case Ctx::Batch:
-                if (!object) return Push(Frame(Ctx::Nodes, Tree::Batch));
+                if (object && k == "values") return Push(Frame(Ctx::Values));
+                if (!object && k == "subProjects") return Push(Frame(Ctx::Nodes, Tree::Batch));
+                break;
+            case Ctx::Values:
+                if (object) return Push(Frame(Ctx::BillValues));
+                break;
+            case Ctx::BillValues:
+                if (object) return Push(Frame(Ctx::SubValues));
                 break;
             case Ctx::Nodes: {
                 ++f.count;
@@ -487,10 +531,44 @@ private:
                 return NodeScalar(f, v);
             case Ctx::Fields:
                 return FieldScalar(f, v);
+            case Ctx::SubValues:
+                return ValueScalar(v);
             default:
                 break;
         }
         return Expected(ExpectedAtKey());
+    }
+
+    // A batch value: the three innermost frames hold the bill, the sub-project and the key.
+    bool ValueScalar(const Value& v) {
+        const size_t n = frames_.size();
+        ValueDef value;
+        value.bill = frames_[n - 3].key;
+        value.sub = frames_[n - 2].key;
+        value.key = frames_[n - 1].key;
+        value.kind = FieldDef::Kind::Text;
+        switch (v.type) {
+            case Value::String:
+                value.text = std::move(*v.s);
+                break;
+            case Value::Int:
+                if (v.i < INT_MIN || v.i > INT_MAX)
+                    return Fail(Path(true),
+                                "integer out of range; write it with a fraction or as a text");
+                value.kind = FieldDef::Kind::Int;
+                value.i = static_cast<int>(v.i);
+                break;
+            case Value::Float:
+                value.kind = FieldDef::Kind::Double;
+                value.d = v.d;
+                break;
+            default:
+                return Expected("a text or a number");
+        }
+        if (!valueKeys_.emplace(value.bill, value.sub, value.key).second)
+            return Fail(Path(true), "repeated key");
+        values.push_back(std::move(value));
+        return true;
     }
 
     bool NodeScalar(Frame& f, const Value& v) {
@@ -587,6 +665,7 @@ public:
 
 private:
     std::vector<Frame> frames_;
+    std::set<std::tuple<std::string, std::string, std::string>> valueKeys_;
     std::unordered_map<std::string, int> keyIndex_;
     std::string refId_;
     int lastFieldKey_ = -1;
@@ -703,6 +782,24 @@ private:
             ref.target = Lookup(ref.id, r_.EntryPath(ref.tree, ref.parent, ref.slot).Key("ref"));
         CheckProxyChains();
         CheckListingCycles();
+        CheckBatchValues();
+    }
+
+    // Batch values belong to bills of the item tree and name sub-projects of the file.
+    void CheckBatchValues() const {
+        std::set<std::string> subIds;
+        for (const NodeDef& n : r_.defs)
+            if (n.type == eQuantityType::SubProject) subIds.insert(n.subId);
+        const JsonPath values = JsonPath().Key("batch").Key("values");
+        for (const ValueDef& v : r_.values) {
+            const NodeDef& bill = r_.defs[static_cast<size_t>(Lookup(v.bill, values.Key(v.bill)))];
+            if (bill.tree != Tree::Items || bill.type != eQuantityType::Bill)
+                Fail(values.Key(v.bill),
+                     "only a bill item (type 3) of the item tree has batch values");
+            if (!subIds.count(v.sub))
+                Fail(values.Key(v.bill).Key(v.sub),
+                     Quoted(v.sub) + " names no sub-project of the file (a \"subId\")");
+        }
     }
 
     // A proxy may stand for a proxy, but the chain must end at a node that is none.
@@ -864,7 +961,22 @@ private:
             for (std::uint32_t i = n.listBegin; i < n.listEnd; ++i)
                 list->Add(defs[static_cast<size_t>(r_.ids.at(r_.listIds[i]))].made);
         }
+        if (r_.hasBatch) BuildBatchValues(project);
         return {&project, defs.size()};
+    }
+
+    // A batch project's model, with every bill of the item tree enrolled, and its values.
+    void BuildBatchValues(host::HostProject& project) {
+        host::PcModel& batch = host::MakeBatchModel(project);
+        for (const ValueDef& v : r_.values) {
+            HostNode* bill = r_.defs[static_cast<size_t>(r_.ids.at(v.bill))].made;
+            ZjFrondEx::data::CObject value =
+                v.kind == FieldDef::Kind::Int ? ZjFrondEx::data::CObject(v.i)
+                : v.kind == FieldDef::Kind::Double
+                    ? ZjFrondEx::data::CObject(v.d)
+                    : ZjFrondEx::data::CObject(CStringW(FromUtf8(v.text)));
+            batch.TableOf(bill)->Put(FromUtf8(v.sub), FromUtf8(v.key), value);
+        }
     }
 
     std::string_view text_;

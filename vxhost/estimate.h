@@ -7,7 +7,8 @@
 //   "edition": {"plugin": "Velmar插件", "area": "Velmar版"},
 //   "items":   [node, ...],                         below the item-tree root "<id>.items"
 //   "schemes": [node, ...],                         below the scheme-tree root "<id>.schemes"
-//   "batch": {"subProjects": [node, ...]}           below the batch root "<id>.batch"
+//   "batch": {"subProjects": [node, ...],           below the batch root "<id>.batch"
+//             "values": {"B1": {"S1": {"数量": 2.5}}}}  per bill, sub-project id and key
 // }
 //
 // node: {"id": "W1", "type": 5 or "消耗量", "kind": 1, "fields": {"含量": "2", "数量": 8.0},
@@ -16,7 +17,9 @@
 // fraction or exponent a double. "proxyOf" names the node a proxy (513, 516, 517) stands for; in
 // the batch tree a node with "proxyOf" and no type is a batch proxy. "subId" gives a sub-project
 // (770) its id. {"ref": id} lists a node defined elsewhere once more (a reference entry, as the
-// other-schemes node holds them). "list" fills the node's dependent-node list.
+// other-schemes node holds them). "list" fills the node's dependent-node list. A file with "batch"
+// is a batch project: every bill of its item tree has a value table, and "values" fills them
+// (bills of the item tree, sub-project ids that a sub-project of the file has; kinds as fields).
 #pragma once
 
 #include <cstddef>

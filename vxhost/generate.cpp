@@ -118,7 +118,7 @@ public:
         doc["properties"] = {{"工程类型", "清单预算"},
                              {"工程阶段", "竣工结算"},
                              {"插件类型", batch ? "批次造价" : ""},
-                             {"批次工程模式", batch ? "行业批次清单" : ""},
+                             {"批次工程模式", batch ? o_.batchMode : ""},
                              {"启用修订", "1"}};
         doc["edition"] = {{"plugin", "Velmar插件"}, {"area", "Velmar版"}};
         ojson items = ojson::array();
@@ -126,7 +126,7 @@ public:
         AddProxies(items);
         doc["items"] = std::move(items);
         doc["schemes"] = Schemes();
-        if (batch) doc["batch"] = {{"subProjects", SubProjects()}};
+        if (batch) doc["batch"] = {{"subProjects", SubProjects()}, {"values", BatchValues()}};
         return doc;
     }
 
@@ -313,6 +313,37 @@ private:
     void Made() {
         if (progress_ && (billCount_ + wastageCount_) % 4096 == 0)
             progress_->Update(billCount_ + wastageCount_);
+    }
+
+    // Each bill's amount shared out among a random, non-empty set of sub-projects, in tenths (the
+    // amounts have one decimal), so that the values add up to it. A stream of its own keeps the
+    // rest of the estimate as it is without sub-projects.
+    ojson BatchValues() {
+        Rng rng{o_.seed ^ 0x5EED0BA7C4ull};
+        const auto subs = static_cast<size_t>(o_.subProjects);
+        ojson values = ojson::object();
+        for (size_t b = 0; b < billAmounts_.size(); ++b) {
+            std::vector<size_t> holders;
+            for (size_t s = 0; s < subs; ++s)
+                if (rng.Below(2) == 0) holders.push_back(s);
+            if (holders.empty()) holders.push_back(rng.Below(subs));
+            std::vector<std::uint64_t> weights;
+            std::uint64_t total = 0;
+            for (size_t i = 0; i < holders.size(); ++i)
+                total += weights.emplace_back(1 + rng.Below(9));
+            const auto tenths = static_cast<std::uint64_t>(Round(billAmounts_[b] * 10, 0));
+            std::uint64_t given = 0;
+            ojson bill = ojson::object();
+            for (size_t i = 0; i < holders.size(); ++i) {
+                std::uint64_t part =
+                    i + 1 == holders.size() ? tenths - given : tenths * weights[i] / total;
+                given += part;
+                bill["S" + std::to_string(holders[i] + 1)] = {
+                    {"数量", static_cast<double>(part) / 10.0}};
+            }
+            values["B" + std::to_string(b + 1)] = std::move(bill);
+        }
+        return values;
     }
 
     const GenerateOptions& o_;

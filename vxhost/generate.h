@@ -11,13 +11,15 @@ class Progress;
 
 struct GenerateOptions {
     std::uint64_t seed = 1;
-    int items = 2;         // project items below the item root
-    int bills = 3;         // bills per project item
-    int wastes = 3;        // consumption items per bill, and per nesting level
-    int depth = 2;         // nesting levels of consumption items below a bill
-    int proxies = 2;       // consumption-item proxies (516) under other bills
-    int schemes = 1;       // schemes, each with 2 scheme items holding 2 proxies (513)
-    int subProjects = 0;   // sub-projects, each with a batch proxy of every project item
+    int items = 2;        // project items below the item root
+    int bills = 3;        // bills per project item
+    int wastes = 3;       // consumption items per bill, and per nesting level
+    int depth = 2;        // nesting levels of consumption items below a bill
+    int proxies = 2;      // consumption-item proxies (516) under other bills
+    int schemes = 1;      // schemes, each with 2 scheme items holding 2 proxies (513)
+    int subProjects = 0;  // sub-projects, each with a batch proxy of every project item
+    // The batch mode ("批次工程模式") of a project with sub-projects.
+    std::string batchMode = "行业批次清单";
     bool compact = false;  // one line instead of indented JSON
     std::string output;    // file to write; "" writes to standard output
 };
@@ -28,8 +30,9 @@ size_t GeneratedNodeCount(const GenerateOptions& options);
 // The estimate as JSON text, the same for the same options. Every bill holds `wastes`
 // consumption items; below level `depth` none hold more, above it the first item of each level
 // holds `wastes` more. Amounts agree with contents and formulas ("含量*父级量"); every fourth
-// bill is a locked settlement bill; every fifth consumption item is owner-supplied. A progress,
-// when given, hears the nodes made.
+// bill is a locked settlement bill; every fifth consumption item is owner-supplied. With
+// sub-projects it is a batch project: every bill's amount is shared out among some of the
+// sub-projects (the batch values add up to it). A progress, when given, hears the nodes made.
 std::string GenerateEstimate(const GenerateOptions& options, Progress* progress = nullptr);
 
 // The most nodes a generated estimate may have.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "frond/enums.h"
+#include "vxhost/batch_report.h"
 #include "standin/node_types.h"
 #include "standin/journal.h"
 #include "standin/model.h"
@@ -114,6 +115,7 @@ int PrintChanges(std::ostream& out, const host::Journal& journal, bool colour) {
             << Id(c.node->GetParent()) << "\n";
         ++lines;
     }
+    lines += PrintValueChanges(out, journal);
     for (const std::wstring& text : journal.ExternalChanges()) {
         out << "  " << U8(text) << "\n";
         ++lines;
@@ -138,6 +140,7 @@ void PrintNode(std::ostream& out, HostNode* node) {
         for (IParallelNode* n : *list) out << " " << Id(n);
         out << "\n";
     }
+    PrintBatchValues(out, node);
 }
 
 void PrintTree(std::ostream& out, HostNode* node) {

@@ -27,11 +27,13 @@ std::string TypeText(int type);
 frond::parallel::IParallelNode* StandsFor(host::HostNode* node);
 
 // One line per changed field "  W1  含量: 2 → 6/3" ("(none)" for an absent value), then one line
-// per node taken out of or put into the tree, then the other host-side changes. In colour the
-// old value is red and the new green. Answers the number of lines.
+// per node taken out of or put into the tree, one per changed batch value, then the other
+// host-side changes. In colour the old value is red and the new green. Answers the number of
+// lines.
 int PrintChanges(std::ostream& out, const host::Journal& journal, bool colour = false);
 
-// The node, its place and every field with its kind.
+// The node, its place, every field with its kind and, for bills and sub-projects of a batch
+// project, its batch values.
 void PrintNode(std::ostream& out, host::HostNode* node);
 // The subtree, one line per node; reference entries are marked and not followed.
 void PrintTree(std::ostream& out, host::HostNode* node);

@@ -28,6 +28,7 @@
 #include "domain/pw_toolkits.h"
 #include "domain/formula_toolkit.h"
 #include "vxhost/add_verbs.h"
+#include "vxhost/batch_verbs.h"
 #include "vxhost/fieldargs.h"
 #include "vxhost/paste_verbs.h"
 #include "vxhost/report.h"
@@ -151,6 +152,7 @@ void Answer(Session& s, const Step& step) {
 }
 
 void Expect(Session& s, const Step& step) {
+    if (step.ArgCount() == 4) return ExpectBatchValue(s, step);
     host::HostNode* node = s.NodeArg(step, 0);
     if (step.ArgCount() == 2) {
         const std::string& state = step.Arg(1);
@@ -190,6 +192,11 @@ const std::vector<Verb>& Verbs() {
          "change its relation to the parent (\"关联父级量\") the same way", 2, 2, Relation},
         {"delete", "<id> [<id>...] [--keep-proxies]",
          "delete consumption items with the plug-in's CDeleteWstCmd_PW", 1, -1, Delete},
+        {"scheme", "<id> <key> <value> [<key> <value>...]",
+         "change a scheme item with CSchemeItemModifyCmd", 3, -1, SchemeItem},
+        {"bill", "<id> <sub-ids> <key> <value> [--keep-formula]",
+         "change a bill's amount (计算式) or unit (单位) in sub-projects with CBillAmountModifyCmd",
+         4, 5, BillAmount},
         // The host's own commands and events.
         {"set", "<id> <key> <value> [<key> <value>...]", "write fields with the host's CModifyCmd",
          3, -1, Set},
@@ -221,7 +228,9 @@ const std::vector<Verb>& Verbs() {
         {"revisions", "[<module>]", "print the revision records (module 配网工程量修订)", 0, 1,
          Revisions},
         {"expect", "<id> <key> <value>",
-         "stop unless the field reads the value (also: attached|detached)", 2, 3, Expect},
+         "stop unless the field reads the value (also: attached|detached; @<sub-id> <key> "
+         "<value> for a batch value)",
+         2, 4, Expect},
         {"help", "[<verb>]", "list the verbs", 0, 1, Help},
         {"quit", "", "end the session", 0, 0, Quit},
     };

@@ -1,0 +1,278 @@
+#include "CBillAmountModifyCmd.h"
+
+#include "CSchemeItemModifyCmd.h"
+#include "../frame/fields.h"
+#include "../frame/node_types.h"
+#include "../frame/service_locator.h"
+#include "domain/quantity.h"
+#include "domain/quantity_amount_toolkit.h"
+#include "frond/convert.h"
+#include "frond/formula.h"
+#include "frond/node_views.h"
+#include "os/message_box.h"
+#include "solvane/display.h"
+
+using frond::commkit::DataConvert;
+using frond::parallel::IParallelNode;
+using vxpw::FieldKey;
+using vxpw::NumberText;
+using ZjFrondEx::cmd::ModifyDataValue;
+using ZjFrondEx::data::CObject;
+namespace FieldNo = vxpw::FieldNo;
+
+namespace {
+
+constexpr const wchar_t* kFormulaErrorCaption = L"公式编辑错误";
+
+bool HasTypedAccess(IParallelNode* node) {
+    return dynamic_cast<ZjFrondEx::data::IParallelNodeEx*>(node) != nullptr;
+}
+
+void ShowBox(const wchar_t* text) {
+    MessageBoxW(rcp::swt::widgets::Display::getDefault()->getModalShellHandle(), text,
+                kFormulaErrorCaption, MB_ICONINFORMATION | MB_OK);
+}
+
+void ShowFormatted(const wchar_t* format, const wchar_t* argument) {
+    CStringW text;
+    text.Format(format, argument);
+    ShowBox(text);
+}
+
+// The numeric factor of a unit or amount text: the number it starts with, 0 when none.
+double Factor(const CStringW& text) {
+    return _wtof(text);
+}
+
+bool IsNonZero(double factor) {
+    return !DataConvert::FloatEqual(factor, 0, -1);
+}
+
+// The amount a quantity formula text gives: "" counts 0, a constant expression ("2*3") its value.
+// A text that does not evaluate to a number is refused with a box and answers false.
+bool AmountOfText(const CStringW& text, double& amount) {
+    if (text.IsEmpty()) {
+        amount = 0;
+        return true;
+    }
+    frond::parallel::CFormulaCalculator2 calc;
+    if (!calc.AnalyseFormula(text)) {
+        ShowFormatted(L"%s，请重新编辑！", calc.GetLastError());
+        return false;
+    }
+    CVxList<CStringW> variables;
+    if (calc.GetVariableList(variables) > 0) {
+        ShowFormatted(L"变量“%s”无法识别，请重新编辑！", variables[0]);
+        return false;
+    }
+    if (!calc.CalculateAnalyse(amount)) {
+        ShowFormatted(L"%s，请重新编辑！", calc.GetLastError());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+CBillAmountModifyCmd::CBillAmountModifyCmd(IParallelNode* bill,
+                                           const CVxList<const wchar_t*>& subPrjIds,
+                                           const ModifyDataValue& modify, bool updateFormula)
+    : CModifyCmd(bill, modify),
+      m_pBill(bill),
+      m_pPcModelService(vxpw::GetPcModelService()),
+      m_subPrjIds(subPrjIds),
+      m_modify(modify),
+      m_subCmdMgr(nullptr, -1) {
+    if (HasTypedAccess(bill)) {
+        m_strProjectId = bill->GetProjectId();
+        m_bUpdateFormula = updateFormula;
+    }
+}
+
+CBillAmountModifyCmd::~CBillAmountModifyCmd() = default;
+
+void CBillAmountModifyCmd::ExecuteCommand() {
+    if (m_modify.key == FieldKey(FieldNo::Unit))
+        ModifyUnit();
+    else if (m_modify.key == FieldKey(FieldNo::Formula))
+        ModifyAmount();
+}
+
+void CBillAmountModifyCmd::ExecuteUndo() {
+    if (m_modify.key == FieldKey(FieldNo::Unit))
+        UndoModifyUnit();
+    else if (m_modify.key == FieldKey(FieldNo::Formula))
+        UndoModifyAmount();
+}
+
+model::pc::IPcModel* CBillAmountModifyCmd::PcModel() {
+    return m_pPcModelService ? m_pPcModelService->GetPcModel(m_strProjectId) : nullptr;
+}
+
+model::pc::IValueTable* CBillAmountModifyCmd::ValueTable() {
+    model::pc::IPcModel* model = PcModel();
+    return model ? model->GetValueTable(m_pBill) : nullptr;
+}
+
+CVxList<const wchar_t*> CBillAmountModifyCmd::AllSubPrjIds() {
+    CVxList<const wchar_t*> ids;
+    CQuantityAmountToolkit::GetAllPcSubPrjIdList(ids, m_strProjectId);
+    return ids;
+}
+
+void CBillAmountModifyCmd::WriteValue(model::pc::IValueTable* table, const wchar_t* subPrjId,
+                                      const CObject& value) {
+    const CStringW& key = FieldKey(FieldNo::Amount);
+    if (m_savedIds.insert(subPrjId).second) {
+        const CObject* old = table->GetValue(subPrjId, key);
+        m_savedValues.push_back({subPrjId, old != nullptr, old ? *old : CObject()});
+    }
+    table->SetValue(subPrjId, key, value);
+}
+
+void CBillAmountModifyCmd::RestoreValues() {
+    model::pc::IValueTable* table = ValueTable();
+    for (auto it = m_savedValues.rbegin(); table && it != m_savedValues.rend(); ++it) {
+        if (it->had)
+            table->SetValue(it->subPrjId, FieldKey(FieldNo::Amount), it->value);
+        else
+            table->RemoveValue(it->subPrjId, FieldKey(FieldNo::Amount));
+    }
+    m_savedValues.clear();
+    m_savedIds.clear();
+}
+
+void CBillAmountModifyCmd::UndoNested() {
+    while (m_subCmdMgr.GetCount() > 0) m_subCmdMgr.UndoLast(false);
+}
+
+void CBillAmountModifyCmd::ModifyAmount() {
+    GetOldAmount(m_strSaved);
+    if (m_subPrjIds.GetCount() != 1) return;
+    double amount = 0;
+    if (!AmountOfText(m_modify.newValue, amount)) return;
+    SetOneSubPrjBillAmount(m_subPrjIds[0], amount);
+    if (m_bUpdateFormula) UpdateFormula(AllSubPrjIds());
+}
+
+void CBillAmountModifyCmd::UndoModifyAmount() {
+    if (m_subPrjIds.GetCount() != 1) return;
+    UndoNested();
+    RestoreValues();
+}
+
+void CBillAmountModifyCmd::GetOldAmount(CStringW& out) {
+    if (m_subPrjIds.GetCount() != 1) return;
+    model::pc::IValueTable* table = ValueTable();
+    if (!table) return;
+    CObject* value = table->GetValue(m_subPrjIds[0], FieldKey(FieldNo::Amount));
+    out = frond::commkit::CStringToolkit::DblToStr(value ? value->ToDouble() : 0.0);
+}
+
+void CBillAmountModifyCmd::SetOneSubPrjBillAmount(CStringW subPrjId, double amount) {
+    if (model::pc::IValueTable* table = ValueTable()) WriteValue(table, subPrjId, CObject(amount));
+}
+
+void CBillAmountModifyCmd::UpdateFormula(const CVxList<const wchar_t*>& subPrjIds) {
+    model::pc::IValueTable* table = ValueTable();
+    if (!table) return;
+    double sum = 0;
+    for (int i = 0; i < subPrjIds.GetCount(); ++i)
+        if (CObject* value = table->GetValue(subPrjIds[i], FieldKey(FieldNo::Amount)))
+            sum += value->ToDouble();
+    // Undoable, so that undo gives the bill's amount, content and formula back as they were.
+    CQuantityAmountToolkit::UpdateFormula(m_pBill, sum, &m_subCmdMgr);
+}
+
+void CBillAmountModifyCmd::ModifyUnit() {
+    if (!HasTypedAccess(m_pBill)) return;
+    m_strUnitBefore = vxpw::FieldText(m_pBill, FieldKey(FieldNo::Unit));
+    CModifyCmd::ExecuteCommand();
+    UpdateItemUnit();
+    m_strSaved.Empty();
+    SetPcSubPrjBillAmount(m_pBill);
+    double target = Factor(m_modify.newValue);
+    const CVxList<const wchar_t*> ids = AllSubPrjIds();
+    SetSubBillAmount(ids, target);
+    if (m_bUpdateFormula) UpdateFormula(ids);
+}
+
+void CBillAmountModifyCmd::UndoModifyUnit() {
+    if (!HasTypedAccess(m_pBill)) return;
+    m_strUnitBefore = vxpw::FieldText(m_pBill, FieldKey(FieldNo::Unit));
+    UndoNested();
+    RestoreValues();
+    CModifyCmd::ExecuteUndo();
+}
+
+void CBillAmountModifyCmd::SetSubBillAmount(const CVxList<const wchar_t*>& subPrjIds,
+                                            double& target) {
+    const double source = Factor(m_strUnitBefore);
+    if (!IsNonZero(source) && !IsNonZero(target)) return;
+    model::pc::IValueTable* table = ValueTable();
+    if (!table) return;
+    for (int i = 0; i < subPrjIds.GetCount(); ++i) {
+        CObject* value = table->GetValue(subPrjIds[i], FieldKey(FieldNo::Amount));
+        if (!value) continue;
+        double amount = value->ToDouble();
+        if (IsNonZero(source) && IsNonZero(target))
+            amount = amount * source / target;
+        else if (IsNonZero(target))
+            amount = amount / target;
+        else
+            amount = amount * source;
+        WriteValue(table, subPrjIds[i], CObject(amount));
+    }
+}
+
+void CBillAmountModifyCmd::UpdateItemUnit() {
+    if (!HasTypedAccess(m_pBill) || !vxpw::HasField(m_pBill, FieldKey(FieldNo::Content))) return;
+    const CStringW content = vxpw::FieldText(m_pBill, FieldKey(FieldNo::Content));
+    double amount = 0.0;
+    const CStringW formula = common::tool::UpdateRootNodeFormula(m_pBill, true);
+    m_subCmdMgr.Execute(
+        new CModifyCmd(m_pBill, ModifyDataValue(3, formula, FieldKey(FieldNo::Formula))), true,
+        false);
+    if (!formula.IsEmpty()) {
+        const CStringW error = common::tool::CalcWastageAmount(formula, content, m_pBill, amount);
+        if (!error.IsEmpty()) {
+            ShowBox(error);
+            return;
+        }
+    }
+    // Kept on the sub-command manager, so that undo takes back the amount and all that followed
+    // below the bill.
+    m_subCmdMgr.Execute(
+        new CSchemeItemModifyCmd(m_pBill,
+                                 ModifyDataValue(2, NumberText(amount), FieldKey(FieldNo::Amount))),
+        true, false);
+}
+
+void CBillAmountModifyCmd::SetPcSubPrjBillAmount(IParallelNode* node) {
+    if (!node || !PcModel()) return;
+    const CVxList<const wchar_t*> ids = AllSubPrjIds();
+    model::pc::IValueTable* table = PcModel()->GetValueTable(node);
+    if (!table) return;
+    for (int i = 0; i < ids.GetCount(); ++i) {
+        CObject* value = table->GetValue(ids[i], FieldKey(FieldNo::Amount));
+        if (!value) continue;
+        CStringW entry;
+        entry.Format(L"%s_%s", ids[i], NumberText(value->ToDouble()).GetString());
+        if (!m_strSaved.IsEmpty()) m_strSaved += L",";
+        m_strSaved += entry;
+    }
+}
+
+void CBillAmountModifyCmd::ReSetBillPrjAmount(IParallelNode* node, const CStringW& text) {
+    (void)node;  // the values go to the command's own bill
+    if (!PcModel() || !HasTypedAccess(m_pBill)) return;
+    model::pc::IValueTable* table = ValueTable();
+    if (!table) return;
+    CVxList<CStringW> entries;
+    ZjFrondEx::commkit::CStringFunctor::Split(text, L",", entries);
+    for (int i = 0; i < entries.GetCount(); ++i) {
+        CVxList<CStringW> parts;
+        ZjFrondEx::commkit::CStringFunctor::Split(entries[i], L"_", parts);
+        if (parts.GetCount() == 2) WriteValue(table, parts[0], CObject(Factor(parts[1])));
+    }
+}
