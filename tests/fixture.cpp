@@ -10,6 +10,7 @@
 #include "standin/log_journal.h"
 #include "standin/service_registry.h"
 #include "standin/field_reads.h"
+#include "standin/batch_model.h"
 #include "standin/model.h"
 
 using frond::parallel::IParallelNode;
@@ -48,6 +49,7 @@ std::string SnapshotAll() {
         out += Snapshot(p->itemRoot);
         out += Snapshot(p->schemeRoot);
         if (p->batchRoot) out += Snapshot(p->batchRoot);
+        out += U8(host::DescribeBatchValues(*p));
     }
     return out;
 }

@@ -9,6 +9,7 @@
 #include "commands/CModifyWstCmd_HYPC.h"
 #include "commands/CModifyWstCmd_PW.h"
 #include "domain/quantity.h"
+#include "standin/batch_model.h"
 #include "standin/quantity_seams.h"
 #include "tests/fixture.h"
 #include "standin/model.h"
@@ -264,20 +265,20 @@ TEST_F(ModifyWstTest, PWCountsAParentAmountOfOneUnderAProjectItemOnExecutionOnly
 
 TEST_F(ModifyWstTest, ParentAmountPassesThroughTheHostsSubProjectAmount) {
     Build(3, L"0", L"12");
-    host::SetSubProjectAmountSource([](const wchar_t*, IParallelNode*, double& amount) {
-        amount = 4;
-        return true;
-    });
+    // The batch model keeps 4 for the bill in sub-project S1; the command asks with the
+    // project's own id, for which the host substitutes nothing.
+    HostNode* sub = Model().NewSubProject(L"S1", L"sp1");
+    host::PcModel& batch = host::MakeBatchModel(Project());
+    Project().batchRoot->InsertChild(0, sub);
+    batch.TableOf(bill)->Put(L"S1", L"数量", CObject(4.0));
     host::HostCommandManager mgr;
-    const bool ran = mgr.Execute(RelationCommand(Kind::PW, item, L"1"));
-    host::SetSubProjectAmountSource(nullptr);
-    ASSERT_TRUE(ran);
-    EXPECT_EQ(Text(item, 8), "12/4");
+    ASSERT_TRUE(mgr.Execute(RelationCommand(Kind::PW, item, L"1")));
+    EXPECT_EQ(Text(item, 8), "12/3");
     const host::Call* call = nullptr;
     for (const host::Call& c : Model().Calls())
         if (c.op == L"GetParentNodeAmount" && !call) call = &c;
     ASSERT_NE(call, nullptr);
-    EXPECT_EQ(call->args, (std::vector<std::wstring>{L"P1", L"3", L"4"}));
+    EXPECT_EQ(call->args, (std::vector<std::wstring>{L"P1", L"3", L"3"}));
     EXPECT_EQ(call->nodes, std::vector<IParallelNode*>{item});
 }
 

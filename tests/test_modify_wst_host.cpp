@@ -6,6 +6,7 @@
 
 #include "domain/modify_wst_cmd.h"
 #include "domain/quantity.h"
+#include "standin/batch_model.h"
 #include "standin/quantity_seams.h"
 #include "tests/fixture.h"
 #include "standin/field_reads.h"
@@ -20,13 +21,7 @@ using vxtest::U8;
 using ZjFrondEx::cmd::ModifyDataValue;
 using ZjFrondEx::data::CObject;
 
-class QuantityTest : public vxtest::HostTest {
-protected:
-    void TearDown() override {
-        host::SetSubProjectAmountSource(nullptr);
-        HostTest::TearDown();
-    }
-};
+class QuantityTest : public vxtest::HostTest {};
 
 }  // namespace
 
@@ -140,23 +135,27 @@ TEST_F(QuantityTest, ParentNodeAmountIsReplacedOnlyByASubProjectAmount) {
     EXPECT_EQ(call->args, (std::vector<std::wstring>{L"S1", L"2.5", L"2.5"}));
     EXPECT_EQ(call->nodes, std::vector<IParallelNode*>{item});
 
-    std::vector<std::pair<std::wstring, IParallelNode*>> asked;
-    host::SetSubProjectAmountSource([&](const wchar_t* id, IParallelNode* b, double& value) {
-        asked.emplace_back(id, b);
-        if (std::wstring(id) != L"S1") return false;
-        value = 12;
-        return true;
-    });
-    pw::quantity::GetParentNodeAmount(L"S1", item, amount);
-    EXPECT_DOUBLE_EQ(amount, 12);
+    host::PcModel& batch = host::MakeBatchModel(p);
+    for (const wchar_t* id : {L"S1", L"S2"})
+        p.batchRoot->InsertChild(p.batchRoot->GetChildCount(), Model().NewSubProject(id));
+    batch.TableOf(bill)->Put(L"S1", L"数量", CObject(12));
+    batch.TableOf(bill)->Put(L"S9", L"数量", CObject(7.0));  // an id the batch tree lacks
+    const struct {
+        const wchar_t* id;
+        IParallelNode* node;
+        double expected;
+    } cases[] = {{L"S1", item, 12},  {L"P1", item, 2.5}, {L"S2", item, 2.5},
+                 {L"S9", item, 2.5}, {L"S1", loose, 2.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(U8(std::wstring(c.id)));
+        amount = 2.5;
+        pw::quantity::GetParentNodeAmount(c.id, c.node, amount);
+        EXPECT_DOUBLE_EQ(amount, c.expected);
+    }
+    batch.Withdraw(bill);
     amount = 2.5;
-    pw::quantity::GetParentNodeAmount(L"P1", item, amount);
+    pw::quantity::GetParentNodeAmount(L"S1", item, amount);
     EXPECT_DOUBLE_EQ(amount, 2.5);
-    pw::quantity::GetParentNodeAmount(L"S1", loose, amount);  // no bill above
-    EXPECT_DOUBLE_EQ(amount, 2.5);
-    ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[0].second, bill);
-    EXPECT_EQ(Model().LastCall(L"GetParentNodeAmount")->args[0], L"S1");
 }
 
 namespace {

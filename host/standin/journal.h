@@ -27,19 +27,50 @@ struct HOST_API StructureChange {
     bool added;  // true: now in the tree, false: taken out
 };
 
-// Records every field write, structure change and external write made while it is open, so that
-// a failed command can be rolled back and the changes of a command can be listed.
+// Values kept outside the tree, by row and key, whose writes the journal records: the batch
+// model's value tables (row: the sub-project id).
+class HOST_API JournaledValues {
+public:
+    virtual ~JournaledValues() = default;
+    // The value held now, or null.
+    virtual const ZjFrondEx::data::CObject* Held(const std::wstring& row,
+                                                 const std::wstring& key) const = 0;
+    // Puts a value back (null: removes it), without journaling.
+    virtual void Restore(const std::wstring& row, const std::wstring& key,
+                         const ZjFrondEx::data::CObject* value) = 0;
+    // The node the values belong to (the bill of a value table).
+    virtual HostNode* Owner() const = 0;
+};
+
+// One value changed while a journal was open: first value before, value now.
+struct HOST_API ValueChange {
+    JournaledValues* values;
+    std::wstring row;
+    std::wstring key;
+    bool hadOld;
+    ZjFrondEx::data::CObject oldValue;
+    bool hasNew;
+    ZjFrondEx::data::CObject newValue;
+};
+
+// Records every field write, structure change, value write and external write made while it is
+// open, so that a failed command can be rolled back and the changes of a command can be listed.
 class HOST_API Journal {
 public:
     void OnFieldWrite(HostNode* node, int keyId, const ZjFrondEx::data::CObject* old);
     void RecordStructure(HostNode* parent, const std::vector<HostNode*>& listBefore,
                          HostNode* child, HostNode* childParent, bool childDetached,
                          bool childAttached);
-    // Any other host-side write with its undo (value tables and the like).
+    // A write of journaled values, with the value it replaces (null: there was none).
+    void OnValueWrite(JournaledValues* values, const std::wstring& row, const std::wstring& key,
+                      const ZjFrondEx::data::CObject* old);
+    // Any other host-side write with its undo.
     void OnExternal(std::function<void()> undo, std::wstring description);
     void Rollback();
     std::vector<FieldChange> FieldChanges() const;
     std::vector<StructureChange> StructureChanges() const;
+    // The values that differ from what they were when the journal opened, in first-write order.
+    std::vector<ValueChange> ValueChanges() const;
     const std::vector<std::wstring>& ExternalChanges() const { return externalText_; }
     bool Empty() const { return entries_.empty(); }
 

@@ -2,6 +2,8 @@
 #include "standin/list_iteration.h"
 
 #include <algorithm>
+#include <set>
+#include <tuple>
 #include "standin/field_reads.h"
 #include "standin/journal.h"
 #include "standin/keys.h"
@@ -54,7 +56,7 @@ const std::wstring& KeyText(int id) {
 // ---- Journal ----
 
 struct Journal::Entry {
-    enum class Kind { Field, Structure, External } kind;
+    enum class Kind { Field, Structure, Value, External } kind;
     HostNode* node = nullptr;
     int keyId = -1;
     bool had = false;
@@ -66,6 +68,10 @@ struct Journal::Entry {
     bool childDetachedBefore = false;
     bool childAttachedBefore = false;
     std::function<void()> undo;
+    // Value: where, and the value before.
+    JournaledValues* values = nullptr;
+    std::wstring row;
+    std::wstring key;
 };
 
 void Journal::OnFieldWrite(HostNode* node, int keyId, const CObject* old) {
@@ -89,6 +95,18 @@ void Journal::RecordStructure(HostNode* parent, const std::vector<HostNode*>& li
     e->childParentBefore = childParent;
     e->childDetachedBefore = childDetached;
     e->childAttachedBefore = childAttached;
+    entries_.push_back(std::move(e));
+}
+
+void Journal::OnValueWrite(JournaledValues* values, const std::wstring& row,
+                           const std::wstring& key, const CObject* old) {
+    auto e = std::make_shared<Entry>();
+    e->kind = Entry::Kind::Value;
+    e->values = values;
+    e->row = row;
+    e->key = key;
+    e->had = old != nullptr;
+    if (old) e->old = *old;
     entries_.push_back(std::move(e));
 }
 
@@ -124,6 +142,9 @@ void Journal::Rollback() {
                     e.node->parent_ = e.childParentBefore;
                     e.node->detached_ = e.childDetachedBefore;
                 }
+                break;
+            case Entry::Kind::Value:
+                e.values->Restore(e.row, e.key, e.had ? &e.old : nullptr);
                 break;
             case Entry::Kind::External:
                 if (e.undo) e.undo();
@@ -162,6 +183,21 @@ std::vector<StructureChange> Journal::StructureChanges() const {
         seen.push_back(e.node);
         bool now = e.node->IsAttached();
         if (now != e.childAttachedBefore) out.push_back({e.node, now});
+    }
+    return out;
+}
+
+std::vector<ValueChange> Journal::ValueChanges() const {
+    std::vector<ValueChange> out;
+    std::set<std::tuple<JournaledValues*, std::wstring, std::wstring>> seen;
+    for (auto& ep : entries_) {
+        const Entry& e = *ep;
+        if (e.kind != Entry::Kind::Value) continue;
+        if (!seen.emplace(e.values, e.row, e.key).second) continue;
+        const CObject* now = e.values->Held(e.row, e.key);
+        if (e.had ? now && e.old == *now : !now) continue;
+        out.push_back({e.values, e.row, e.key, e.had, e.old, now != nullptr,
+                       now ? *now : CObject()});
     }
     return out;
 }

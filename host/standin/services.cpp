@@ -12,6 +12,7 @@
 #include "services/project_property.h"
 #include "services/scheme_manager.h"
 #include "standin/field_reads.h"
+#include "standin/batch_model.h"
 #include "standin/model.h"
 #include "standin/service_registry.h"
 #include "standin/node_types.h"
@@ -75,7 +76,6 @@ public:
 
 class QuantityEditorService : public IQuantityEditorService {};
 class PrecisionMgrService : public IPrecisionMgrService {};
-class PcModelService : public IPcModelService {};
 class CommandService : public ICommandService {};
 class AnalysisReviseManagerService : public IAnalysisReviseManagerService {};
 class ReviseManagerService : public IReviseManagerService {};
@@ -94,7 +94,7 @@ void RegisterDefaultServices(ServiceRegistry& registry) {
     RegisterOnce<SchemeManagerService>(registry, kSchemeManagerServiceName);
     RegisterOnce<ProjectItemsMgrService>(registry, kProjectItemsMgrServiceName);
     RegisterOnce<PrecisionMgrService>(registry, kPrecisionMgrServiceName);
-    RegisterOnce<PcModelService>(registry, kPcModelServiceName);
+    registry.Register(kPcModelServiceName, &BatchModelService());
     RegisterOnce<ProjectPropertyMgrService>(registry, kProjectPropertyMgrServiceName);
     RegisterOnce<PwProjectAccessService>(registry, kPwProjectAccessServiceName);
     RegisterOnce<CommandService>(registry, kCommandServiceName);

@@ -44,9 +44,10 @@ namespace pw::quantity {
 HOST_API CStringW CalcWastageAmount(const CStringW& formula, const CStringW& content,
                                     frond::parallel::IParallelNode* item, double& amount);
 
-// Replaces amount by the node's sub-project amount when projectId names a sub-project and the
-// nearest bill above the node holds a value for it ;
-// otherwise leaves it. Recorded as "GetParentNodeAmount" {projectId, amount in, amount out}.
+// Replaces amount by the sub-project amount that the batch model keeps under "数量" for the
+// nearest bill above the node, when projectId names a sub-project of that bill's project and the
+// bill's value table holds one; otherwise leaves it. Recorded as "GetParentNodeAmount"
+// {projectId, amount in, amount out}.
 HOST_API void GetParentNodeAmount(const wchar_t* projectId, frond::parallel::IParallelNode* node,
                                   double& amount);
 

@@ -1,5 +1,6 @@
 #include "domain/quantity.h"
 #include "standin/quantity_seams.h"
+#include "standin/batch_model.h"
 
 #include <string>
 #include <utility>
@@ -39,11 +40,6 @@ constexpr const wchar_t* kParentAmountVariable = L"父级量";
 FormulaRelate& LastRelate() {
     static FormulaRelate relate;
     return relate;
-}
-
-host::SubProjectAmountSource& AmountSource() {
-    static host::SubProjectAmountSource source;
-    return source;
 }
 
 CStringW RootFormula(const FormulaRelate& relate) {
@@ -127,13 +123,8 @@ CStringW CalcWastageAmount(const CStringW& formula, const CStringW& content, IPa
 
 void GetParentNodeAmount(const wchar_t* projectId, IParallelNode* node, double& amount) {
     const double before = amount;
-    // The batch model's seam: it answers only for sub-project ids and bills it keeps values of.
-    if (const host::SubProjectAmountSource& source = AmountSource()) {
-        if (IParallelNode* bill = CToolKit::GetParentBillNode(node)) {
-            double value = 0;
-            if (source(projectId ? projectId : L"", bill, value)) amount = value;
-        }
-    }
+    // The batch model answers only for sub-project ids and bills it keeps values of.
+    host::SubProjectAmount(projectId, CToolKit::GetParentBillNode(node), amount);
     host::HostModel::Get().Record(
         L"GetParentNodeAmount",
         {projectId ? projectId : L"", Text(before).str(), Text(amount).str()}, {node});
@@ -145,10 +136,6 @@ namespace host {
 
 const FormulaRelate& LastFormulaRelate() {
     return LastRelate();
-}
-
-void SetSubProjectAmountSource(SubProjectAmountSource source) {
-    AmountSource() = std::move(source);
 }
 
 }  // namespace host
