@@ -13,6 +13,7 @@
 #include "services/scheme_manager.h"
 #include "standin/field_reads.h"
 #include "standin/batch_model.h"
+#include "standin/line_params.h"
 #include "standin/model.h"
 #include "standin/service_registry.h"
 #include "standin/node_types.h"
@@ -79,7 +80,6 @@ class PrecisionMgrService : public IPrecisionMgrService {};
 class CommandService : public ICommandService {};
 class AnalysisReviseManagerService : public IAnalysisReviseManagerService {};
 class ReviseManagerService : public IReviseManagerService {};
-class LineParamModelService : public pw::model::ILineParamModelService {};
 
 template <typename T>
 void RegisterOnce(ServiceRegistry& registry, const wchar_t* name) {
@@ -100,7 +100,7 @@ void RegisterDefaultServices(ServiceRegistry& registry) {
     RegisterOnce<CommandService>(registry, kCommandServiceName);
     RegisterOnce<AnalysisReviseManagerService>(registry, kAnalysisReviseMgrServiceName);
     RegisterOnce<ReviseManagerService>(registry, kReviseMgrServiceName);
-    RegisterOnce<LineParamModelService>(registry, kLineParamServiceName);
+    registry.Register(kLineParamServiceName, &LineParamService());
 }
 
 }  // namespace host
