@@ -14,6 +14,7 @@
 #include "frond/enums.h"
 #include "standin/node_types.h"
 #include "vxhost/json_path.h"
+#include "vxhost/line_params_file.h"
 #include "standin/keys.h"
 #include "standin/model.h"
 #include "standin/utf8.h"
@@ -107,7 +108,7 @@ enum NodeKey : unsigned {
     kRef = 256
 };
 constexpr const char* kRootKeys[] = {"version", "id",      "properties", "edition",
-                                     "items",   "schemes", "batch"};
+                                     "items",   "schemes", "batch",      "lineParams"};
 constexpr const char* kEditionKeys[] = {"plugin", "area"};
 constexpr const char* kBatchKeys[] = {"subProjects"};
 
@@ -196,6 +197,7 @@ public:
     std::vector<std::string> keyNames;
     std::string texts;
     std::vector<std::string> listIds;
+    LineParamsReader lineParams{JsonPath().Key("lineParams")};
 
 private:
     struct Value {
@@ -240,6 +242,7 @@ private:
                 if (k == "id") return "a text";
                 if (k == "properties") return "an object of texts";
                 if (k == "edition" || k == "batch") return "an object";
+                if (k == "lineParams") return "an object of line types";
                 return "a list of nodes";
             case Ctx::Properties:
             case Ctx::Edition:
@@ -263,7 +266,26 @@ private:
         return "something else";
     }
 
+    // The line parameters' reader takes the events of its object; a fault there is the file's.
+    bool Lines(bool ok) {
+        return ok || Fail(lineParams.FailurePath(), lineParams.FailureMessage());
+    }
+
+    static LineParamsReader::Scalar LineScalar(const Value& v) {
+        switch (v.type) {
+            case Value::Int:
+                return v.i;
+            case Value::Float:
+                return v.d;
+            case Value::String:
+                return *v.s;
+            default:
+                return std::monostate();
+        }
+    }
+
     bool Key(std::string& k) {
+        if (lineParams.Active()) return Lines(lineParams.Key(k));
         Frame& f = frames_.back();
         f.key = k;
         f.haveKey = true;
@@ -318,6 +340,7 @@ private:
     }
 
     bool Open(bool object) {
+        if (lineParams.Active()) return Lines(lineParams.Open(object));
         if (frames_.empty()) {
             if (!object) return Fail(JsonPath(), "expected an estimate (an object)");
             frames_.push_back(Frame(Ctx::Root));
@@ -333,6 +356,7 @@ private:
                     hasBatch = true;
                     return Push(Frame(Ctx::Batch));
                 }
+                if (k == "lineParams") return Lines(lineParams.Open(object));
                 if (!object && k == "items") return Push(Frame(Ctx::Nodes, Tree::Items));
                 if (!object && k == "schemes") return Push(Frame(Ctx::Nodes, Tree::Schemes));
                 break;
@@ -377,6 +401,7 @@ private:
     }
 
     bool Close() {
+        if (lineParams.Active()) return Lines(lineParams.Close());
         Frame& f = frames_.back();
         bool ok = true;
         switch (f.ctx) {
@@ -445,6 +470,7 @@ private:
     }
 
     bool Scalar(const Value& v) {
+        if (lineParams.Active()) return Lines(lineParams.Value(LineScalar(v)));
         if (frames_.empty()) return Fail(JsonPath(), "expected an estimate (an object)");
         Frame& f = frames_.back();
         const std::string& k = f.key;
@@ -827,6 +853,7 @@ private:
             project.batchRoot = model.NewNode(eQuantityType::BatchRoot, project.id + L".batch");
             project.batchRoot->SetRoot(&project.id);
         }
+        r_.lineParams.Build(project);
         model.ReserveNodes(r_.defs.size());
         std::vector<int> keyIds;
         keyIds.reserve(r_.keyNames.size());

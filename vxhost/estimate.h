@@ -7,7 +7,8 @@
 //   "edition": {"plugin": "Velmar插件", "area": "Velmar版"},
 //   "items":   [node, ...],                         below the item-tree root "<id>.items"
 //   "schemes": [node, ...],                         below the scheme-tree root "<id>.schemes"
-//   "batch": {"subProjects": [node, ...]}           below the batch root "<id>.batch"
+//   "batch": {"subProjects": [node, ...]},          below the batch root "<id>.batch"
+//   "lineParams": {"架空线路": [row, ...], ...}        line parameters (vxhost/line_params_file.h)
 // }
 //
 // node: {"id": "W1", "type": 5 or "消耗量", "kind": 1, "fields": {"含量": "2", "数量": 8.0},
