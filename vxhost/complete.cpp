@@ -62,6 +62,9 @@ void AddArguments(std::vector<std::string>& out, host::HostProject& project,
     } else if (verb == "delete") {
         AddNodeIds(out, prefix);
         AddMatching(out, prefix, {"--keep-proxies"});
+    } else if (verb == "transport") {
+        if (index == 0) AddNodeIds(out, prefix);
+        AddMatching(out, prefix, {"--direct"});
     } else if (verb == "relation") {
         if (index == 0) AddNodeIds(out, prefix);
         if (index == 1) AddMatching(out, prefix, {"0", "1"});

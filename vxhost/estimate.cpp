@@ -19,6 +19,7 @@
 #include "vxhost/input_file.h"
 #include "vxhost/json_path.h"
 #include "standin/batch_model.h"
+#include "vxhost/line_params_file.h"
 #include "standin/keys.h"
 #include "standin/model.h"
 #include "standin/utf8.h"
@@ -135,7 +136,7 @@ enum NodeKey : unsigned {
     kRef = 256
 };
 constexpr const char* kRootKeys[] = {"version", "id",      "properties", "edition",
-                                     "items",   "schemes", "batch"};
+                                     "items",   "schemes", "batch",      "lineParams"};
 constexpr const char* kEditionKeys[] = {"plugin", "area"};
 constexpr const char* kBatchKeys[] = {"subProjects", "values"};
 
@@ -226,6 +227,7 @@ public:
     std::vector<std::string> keyNames;
     std::string texts;
     std::vector<std::string> listIds;
+    LineParamsReader lineParams{JsonPath().Key("lineParams")};
 
 private:
     struct Value {
@@ -270,6 +272,7 @@ private:
                 if (k == "id") return "a text";
                 if (k == "properties") return "an object of texts";
                 if (k == "edition" || k == "batch") return "an object";
+                if (k == "lineParams") return "an object of line types";
                 return "a list of nodes";
             case Ctx::Properties:
             case Ctx::Edition:
@@ -302,7 +305,26 @@ private:
         return "something else";
     }
 
+    // The line parameters' reader takes the events of its object; a fault there is the file's.
+    bool Lines(bool ok) {
+        return ok || Fail(lineParams.FailurePath(), lineParams.FailureMessage());
+    }
+
+    static LineParamsReader::Scalar LineScalar(const Value& v) {
+        switch (v.type) {
+            case Value::Int:
+                return v.i;
+            case Value::Float:
+                return v.d;
+            case Value::String:
+                return *v.s;
+            default:
+                return std::monostate();
+        }
+    }
+
     bool Key(std::string& k) {
+        if (lineParams.Active()) return Lines(lineParams.Key(k));
         Frame& f = frames_.back();
         f.key = k;
         f.haveKey = true;
@@ -357,6 +379,7 @@ private:
     }
 
     bool Open(bool object) {
+        if (lineParams.Active()) return Lines(lineParams.Open(object));
         if (frames_.empty()) {
             if (!object) return Fail(JsonPath(), "expected an estimate (an object)");
             frames_.push_back(Frame(Ctx::Root));
@@ -372,6 +395,7 @@ private:
                     hasBatch = true;
                     return Push(Frame(Ctx::Batch));
                 }
+                if (k == "lineParams") return Lines(lineParams.Open(object));
                 if (!object && k == "items") return Push(Frame(Ctx::Nodes, Tree::Items));
                 if (!object && k == "schemes") return Push(Frame(Ctx::Nodes, Tree::Schemes));
                 break;
@@ -423,6 +447,7 @@ private:
     }
 
     bool Close() {
+        if (lineParams.Active()) return Lines(lineParams.Close());
         Frame& f = frames_.back();
         bool ok = true;
         switch (f.ctx) {
@@ -491,6 +516,7 @@ private:
     }
 
     bool Scalar(const Value& v) {
+        if (lineParams.Active()) return Lines(lineParams.Value(LineScalar(v)));
         if (frames_.empty()) return Fail(JsonPath(), "expected an estimate (an object)");
         Frame& f = frames_.back();
         const std::string& k = f.key;
@@ -926,6 +952,7 @@ private:
             project.batchRoot = model.NewNode(eQuantityType::BatchRoot, project.id + L".batch");
             project.batchRoot->SetRoot(&project.id);
         }
+        r_.lineParams.Build(project);
         model.ReserveNodes(r_.defs.size());
         std::vector<int> keyIds;
         keyIds.reserve(r_.keyNames.size());

@@ -9,6 +9,7 @@
 //   "schemes": [node, ...],                         below the scheme-tree root "<id>.schemes"
 //   "batch": {"subProjects": [node, ...],           below the batch root "<id>.batch"
 //             "values": {"B1": {"S1": {"数量": 2.5}}}}  per bill, sub-project id and key
+//   "lineParams": {"架空线路": [row, ...], ...}        line parameters (vxhost/line_params_file.h)
 // }
 //
 // node: {"id": "W1", "type": 5 or "消耗量", "kind": 1, "fields": {"含量": "2", "数量": 8.0},

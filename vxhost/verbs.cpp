@@ -4,6 +4,7 @@
 
 #include "commands/CModifyWstCmd_HYPC.h"
 #include "commands/CModifyWstCmd_PW.h"
+#include "commands/CPwUpdateTransport.h"
 #include "commands/IDeleteWstCmd.h"
 #include "os/message_box.h"
 #include "solvane/display.h"
@@ -12,6 +13,7 @@
 #include "standin/node_types.h"
 #include "domain/delete_detail_cmd.h"
 #include "standin/host_commands.h"
+#include "standin/routine_cmd.h"
 #include "services/names.h"
 #include "services/quantity_editor.h"
 #include "services/scheme_manager.h"
@@ -128,6 +130,32 @@ void Delete(Session& s, const Step& step) {
         }));
 }
 
+// The plug-in's site transport update on a consumption item, run by a host command: with the
+// command's manager (undoable), or with none (--direct: written straight into the item, nothing
+// kept for undo). The loss rate is written too.
+void Transport(Session& s, const Step& step) {
+    bool direct = false;
+    host::HostNode* node = nullptr;
+    for (size_t i = 0; i < step.ArgCount(); ++i) {
+        if (step.Arg(i) == "--direct")
+            direct = true;
+        else if (!node)
+            node = s.NodeArg(step, i);
+        else
+            throw SessionError("usage: transport <id> [--direct]");
+    }
+    if (!node) throw SessionError("usage: transport <id> [--direct]");
+    const CStringW projectId(s.Project().id);
+    const CStringW speciality = SpecialityOf(node);
+    auto update = [projectId, speciality](frond::parallel::IParallelNode* item,
+                                          frond::commkit::CommandManager* manager) {
+        pw::CPwUpdateTransport::UpdateTran(item, nullptr, manager, projectId, speciality, L"",
+                                           true);
+    };
+    s.RunCommand(new host::CRoutineCmdProxy(L"vxhost.cmd.transport", node, update, direct));
+    if (direct) s.Out() << "  (written directly: not kept for undo)\n";
+}
+
 void Undo(Session& s, const Step&) {
     s.Undo();
 }
@@ -197,6 +225,9 @@ const std::vector<Verb>& Verbs() {
         {"bill", "<id> <sub-ids> <key> <value> [--keep-formula]",
          "change a bill's amount (计算式) or unit (单位) in sub-projects with CBillAmountModifyCmd",
          4, 5, BillAmount},
+        {"transport", "<id> [--direct]",
+         "site transport: loss rate and packing coefficient from the line parameters", 1, 2,
+         Transport},
         // The host's own commands and events.
         {"set", "<id> <key> <value> [<key> <value>...]", "write fields with the host's CModifyCmd",
          3, -1, Set},

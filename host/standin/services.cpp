@@ -13,6 +13,7 @@
 #include "services/scheme_manager.h"
 #include "standin/field_reads.h"
 #include "standin/batch_model.h"
+#include "standin/line_params.h"
 #include "standin/model.h"
 #include "standin/service_registry.h"
 #include "standin/node_types.h"
@@ -78,7 +79,6 @@ public:
 class QuantityEditorService : public IQuantityEditorService {};
 class PrecisionMgrService : public IPrecisionMgrService {};
 class CommandService : public ICommandService {};
-class LineParamModelService : public pw::model::ILineParamModelService {};
 
 template <typename T>
 void RegisterOnce(ServiceRegistry& registry, const wchar_t* name) {
@@ -98,7 +98,7 @@ void RegisterDefaultServices(ServiceRegistry& registry) {
     RegisterOnce<PwProjectAccessService>(registry, kPwProjectAccessServiceName);
     RegisterOnce<CommandService>(registry, kCommandServiceName);
     RegisterRevisionServices(registry);
-    RegisterOnce<LineParamModelService>(registry, kLineParamServiceName);
+    registry.Register(kLineParamServiceName, &LineParamService());
 }
 
 }  // namespace host

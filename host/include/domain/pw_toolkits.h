@@ -44,6 +44,13 @@ public:
     static bool IsGzNewQuanBill(const wchar_t* projectId);
     // An industry settlement project: completion settlement in an industry edition.
     static bool IsHyJsPrj(const wchar_t* projectId);
+    // The value of a loss-rate formula for a line: every line-type name in it ("架空线路",
+    // "10kV架空线路", ... matched as whole names, the longest first) counts 1 when it is the line
+    // text and 0 otherwise, so does the line text itself; any other variable is a parameter of
+    // the context: a field of the sub-project that contextId names, else a property of the
+    // project it names (0 when absent). 0 for an empty formula or one that does not evaluate.
+    // Recorded as "GetFormuResult" {contextId, formula, line}.
+    static double GetFormuResult(const wchar_t* contextId, const CStringW& formula, CStringW line);
 };
 
 // Text hashes and multi-formula texts.
