@@ -2,6 +2,7 @@
 #include "standin/list_iteration.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include "standin/field_reads.h"
 #include "standin/journal.h"
 #include "standin/keys.h"
@@ -459,7 +460,7 @@ HostNode* HostModel::Adopt(std::unique_ptr<HostNode> node) {
     if (node->Id().empty()) node->SetId(L"n" + std::to_wstring(nextSerial_));
     ++nextSerial_;
     HostNode* raw = node.get();
-    byId_[raw->Id()] = raw;
+    byId_.Insert(raw);
     nodes_.push_back(std::move(node));
     return raw;
 }
@@ -490,12 +491,30 @@ HostNode* HostModel::NewSubProject(const std::wstring& subId, std::wstring id) {
 
 void HostModel::ReserveNodes(size_t count) {
     nodes_.reserve(nodes_.size() + count);
-    byId_.reserve(byId_.size() + count);
+    byId_.Reserve(nodes_.size() + count);
+}
+
+void HostModel::DiscardNodesAfter(size_t keep) {
+    if (keep >= nodes_.size()) return;
+    std::unordered_set<HostNode*> discarded;
+    for (size_t i = keep; i < nodes_.size(); ++i) {
+        HostNode* n = nodes_[i].get();
+        discarded.insert(n);
+        byId_.Erase(n);
+        proxies_.erase(n);
+    }
+    // Proxies are listed in creation order: the discarded ones are at the ends of their lists.
+    for (auto it = proxies_.begin(); it != proxies_.end();) {
+        auto& list = it->second;
+        while (!list.empty() && discarded.count(list.back())) list.pop_back();
+        it = list.empty() ? proxies_.erase(it) : std::next(it);
+    }
+    nextSerial_ -= static_cast<long>(nodes_.size() - keep);
+    nodes_.resize(keep);
 }
 
 HostNode* HostModel::FindNode(const std::wstring& id) const {
-    auto it = byId_.find(id);
-    return it == byId_.end() ? nullptr : it->second;
+    return byId_.Find(id);
 }
 
 const std::vector<HostNode*>& HostModel::ProxiesOf(IParallelNode* target) const {

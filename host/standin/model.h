@@ -14,6 +14,7 @@
 #include "standin/call_log.h"
 #include "standin/journal.h"
 #include "standin/keys.h"
+#include "standin/node_index.h"
 #include "standin/property_page.h"
 
 namespace host {
@@ -125,6 +126,9 @@ public:
     HostNode* FindNode(const std::wstring& id) const;
     // Makes room for that many more nodes at once (loaders that know the count).
     void ReserveNodes(size_t count);
+    // Deletes the nodes made after the first `keep`, as if they had never been made (a loader
+    // that gives up). They must be in no tree or list, and their ids new when they were made.
+    void DiscardNodesAfter(size_t keep);
     // Proxies of a target in creation order.
     const std::vector<HostNode*>& ProxiesOf(frond::parallel::IParallelNode* target) const;
     const std::vector<std::unique_ptr<HostNode>>& Nodes() const { return nodes_; }
@@ -153,7 +157,7 @@ private:
 
     std::vector<std::unique_ptr<HostProject>> projects_;
     std::vector<std::unique_ptr<HostNode>> nodes_;
-    std::unordered_map<std::wstring, HostNode*> byId_;
+    NodeIndex byId_;
     std::unordered_map<frond::parallel::IParallelNode*, std::vector<HostNode*>> proxies_;
     std::vector<Call> calls_;
     Journal* journal_ = nullptr;
