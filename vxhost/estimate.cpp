@@ -13,6 +13,7 @@
 
 #include "frond/enums.h"
 #include "standin/node_types.h"
+#include "vxhost/estimate_fast.h"
 #include "vxhost/json_path.h"
 #include "standin/keys.h"
 #include "standin/model.h"
@@ -821,16 +822,24 @@ private:
 
 }  // namespace
 
-LoadSummary LoadEstimate(std::string_view text, const std::string& fileName) {
+LoadSummary LoadEstimatePrecise(std::string_view text, const std::string& fileName) {
     return Loader(text, fileName).Run();
 }
 
+LoadSummary LoadEstimate(std::string_view text, const std::string& fileName) {
+    LoadSummary loaded;
+    if (TryLoadEstimateFast(text, loaded)) return loaded;
+    return LoadEstimatePrecise(text, fileName);
+}
+
 LoadSummary LoadEstimateFile(const std::string& path) {
+    LoadSummary loaded;
+    if (TryLoadEstimateFileFast(path, loaded)) return loaded;
     std::ifstream in(path, std::ios::binary);
     if (!in) throw EstimateError(path + ": cannot read the file: " + std::strerror(errno));
     std::ostringstream text;
     text << in.rdbuf();
-    return LoadEstimate(text.str(), path);
+    return LoadEstimatePrecise(text.str(), path);
 }
 
 }  // namespace vxhost

@@ -44,7 +44,11 @@ struct LoadSummary {
 // Validates the whole text first and only then builds the project into the host model, so that
 // after an EstimateError the model is exactly as before. Node and project ids must be new to the
 // model. fileName is the name messages give.
+// The fast reader first (vxhost/estimate_fast.h), and the precise reader for whatever it gives
+// up on; both build the same model from a file both read.
 LoadSummary LoadEstimate(std::string_view text, const std::string& fileName);
 LoadSummary LoadEstimateFile(const std::string& path);
+// The precise reader alone.
+LoadSummary LoadEstimatePrecise(std::string_view text, const std::string& fileName);
 
 }  // namespace vxhost

@@ -204,8 +204,10 @@ void JournalStructure(HostNode* parent, const std::vector<HostNode*>& listBefore
 }  // namespace
 
 void HostNode::InsertChild(int index, IParallelNode* child) {
-    auto* c = dynamic_cast<HostNode*>(child);
-    if (!c) return;
+    if (auto* c = dynamic_cast<HostNode*>(child)) InsertHostChild(index, c);
+}
+
+void HostNode::InsertHostChild(int index, HostNode* c) {
     if (HostModel::Get().ActiveJournal())
         JournalStructure(this, children_, c, c->parent_, c->detached_, c->IsAttached());
     size_t at = index < 0 || static_cast<size_t>(index) > children_.size()
@@ -246,15 +248,19 @@ CObject* HostNode::GetFieldValue(const CStringW& key) {
 }
 
 void HostNode::SetFieldById(int keyId, const CObject& value) {
+    SetFieldById(keyId, CObject(value));
+}
+
+void HostNode::SetFieldById(int keyId, CObject&& value) {
     for (auto& [k, v] : fields_) {
         if (k == keyId) {
             if (Journal* j = HostModel::Get().ActiveJournal()) j->OnFieldWrite(this, keyId, &v);
-            v = value;
+            v = std::move(value);
             return;
         }
     }
     if (Journal* j = HostModel::Get().ActiveJournal()) j->OnFieldWrite(this, keyId, nullptr);
-    fields_.emplace_back(keyId, value);
+    fields_.emplace_back(keyId, std::move(value));
 }
 
 CObject* HostNode::FieldById(int keyId) {

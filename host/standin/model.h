@@ -58,6 +58,9 @@ public:
     // Fields as stored: interned key id and value, in no particular order.
     const std::vector<std::pair<int, ZjFrondEx::data::CObject>>& Fields() const { return fields_; }
     void SetFieldById(int keyId, const ZjFrondEx::data::CObject& value);
+    void SetFieldById(int keyId, ZjFrondEx::data::CObject&& value);
+    // InsertChild for a node of the stand-in, without the type test.
+    void InsertHostChild(int index, HostNode* child);
     ZjFrondEx::data::CObject* FieldById(int keyId);
     void EraseFieldById(int keyId);
     // Makes room for that many fields at once (loaders that know the count).

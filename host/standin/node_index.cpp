@@ -6,37 +6,36 @@
 
 namespace host {
 
-namespace {
-
-std::size_t HashOf(std::wstring_view id) {
+std::size_t NodeIndex::HashOf(std::wstring_view id) {
     return std::hash<std::wstring_view>{}(id);
 }
 
-}  // namespace
-
 // The slot holding the id, or the free slot where it would go.
-std::size_t NodeIndex::SlotOf(std::wstring_view id) const {
+std::size_t NodeIndex::SlotOf(std::wstring_view id, std::size_t hash) const {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t i = HashOf(id) & mask;
-    while (slots_[i] && slots_[i]->Id() != id) i = (i + 1) & mask;
+    const std::uint8_t tag = TagOf(hash);
+    std::size_t i = hash & mask;
+    while (slots_[i] && (tags_[i] != tag || slots_[i]->Id() != id)) i = (i + 1) & mask;
     return i;
 }
 
 HostNode* NodeIndex::Find(std::wstring_view id) const {
-    return slots_.empty() ? nullptr : slots_[SlotOf(id)];
+    return slots_.empty() ? nullptr : slots_[SlotOf(id, HashOf(id))];
 }
 
 void NodeIndex::Insert(HostNode* node) {
     if ((count_ + 1) * 2 > slots_.size()) Grow(slots_.empty() ? 16 : slots_.size() * 2);
-    HostNode*& slot = slots_[SlotOf(node->Id())];
-    if (!slot) ++count_;
-    slot = node;
+    const std::size_t hash = HashOf(node->Id());
+    const std::size_t i = SlotOf(node->Id(), hash);
+    if (!slots_[i]) ++count_;
+    slots_[i] = node;
+    tags_[i] = TagOf(hash);
 }
 
 void NodeIndex::Erase(HostNode* node) {
     if (slots_.empty()) return;
     const std::size_t mask = slots_.size() - 1;
-    std::size_t hole = SlotOf(node->Id());
+    std::size_t hole = SlotOf(node->Id(), HashOf(node->Id()));
     if (slots_[hole] != node) return;
     slots_[hole] = nullptr;
     --count_;
@@ -46,6 +45,7 @@ void NodeIndex::Erase(HostNode* node) {
         const bool beforeHole = ((i - home) & mask) >= ((i - hole) & mask);
         if (beforeHole) {
             slots_[hole] = slots_[i];
+            tags_[hole] = tags_[i];
             slots_[i] = nullptr;
             hole = i;
         }
@@ -61,8 +61,16 @@ void NodeIndex::Reserve(std::size_t count) {
 void NodeIndex::Grow(std::size_t capacity) {
     std::vector<HostNode*> old(capacity, nullptr);
     old.swap(slots_);
-    for (HostNode* n : old)
-        if (n) slots_[SlotOf(n->Id())] = n;
+    tags_.assign(capacity, 0);
+    const std::size_t mask = capacity - 1;
+    for (HostNode* n : old) {
+        if (!n) continue;
+        const std::size_t hash = HashOf(n->Id());
+        std::size_t i = hash & mask;
+        while (slots_[i]) i = (i + 1) & mask;
+        slots_[i] = n;
+        tags_[i] = TagOf(hash);
+    }
 }
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -23,10 +24,14 @@ public:
     void Reserve(std::size_t count);
 
 private:
-    std::size_t SlotOf(std::wstring_view id) const;
+    static std::size_t HashOf(std::wstring_view id);
+    // A slot's tag: a few bits of its node's hash, so that most probes compare no ids.
+    static std::uint8_t TagOf(std::size_t hash) { return static_cast<std::uint8_t>(hash >> 56); }
+    std::size_t SlotOf(std::wstring_view id, std::size_t hash) const;
     void Grow(std::size_t capacity);
 
     std::vector<HostNode*> slots_;  // null: free; a power of two long, at most half full
+    std::vector<std::uint8_t> tags_;
     std::size_t count_ = 0;
 };
 
