@@ -6,13 +6,19 @@
 #include <muParser.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <map>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "frond/formula.h"
+#include "standin/field_reads.h"
+#include "standin/model.h"
 #include "standin/utf8.h"
+#include "vxhost/estimate.h"
+#include "vxhost/generate.h"
 
 using frond::parallel::CFormulaCalculator2;
 
@@ -177,5 +183,77 @@ void BM_FormulaEvaluateVsMuparser(benchmark::State& state) {
     t.Report(state);
 }
 BENCHMARK(BM_FormulaEvaluateVsMuparser);
+
+// The amount formula of every consumption item and proxy of a generated estimate, with its
+// content and its parent's amount, as the amount update evaluates them (a fresh calculator per
+// item); about 10,000, 100,000 and (with VXPW_BENCH_LARGE=1) 1,000,000 nodes.
+struct Item {
+    std::wstring formula;
+    double content, parent;
+};
+
+const std::vector<Item>& ItemsOf(int thousands) {
+    static std::map<int, std::vector<Item>> made;
+    auto it = made.find(thousands);
+    if (it != made.end()) return it->second;
+    vxhost::GenerateOptions o;
+    o.items = thousands / 10;
+    o.bills = 100;
+    o.wastes = 10;
+    o.depth = 10;
+    o.proxies = 100;
+    o.schemes = 20;
+    o.compact = true;
+    host::HostModel::Reset();
+    vxhost::LoadEstimate(vxhost::GenerateEstimate(o), "bench.json");
+    std::vector<Item>& items = made[thousands];
+    for (const auto& node : host::HostModel::Get().Nodes()) {
+        const CStringW formula = host::FieldText(node.get(), L"计算式");
+        if (formula.IsEmpty() || !node->GetParent()) continue;
+        items.push_back({formula.str(), host::FieldDouble(node.get(), L"含量"),
+                         host::FieldDouble(node->GetParent(), L"数量")});
+    }
+    host::HostModel::Reset();
+    return items;
+}
+
+void BM_EstimateFormulasVsMuparser(benchmark::State& state) {
+    const std::vector<Item>& items = ItemsOf(static_cast<int>(state.range(0)));
+    double ours = 0, theirs = 0, sumOurs = 0, sumTheirs = 0;
+    for (auto _ : state) {
+        ours += Seconds([&] {
+            for (const Item& item : items) {
+                CFormulaCalculator2 calc;
+                calc.AnalyseFormula(item.formula.c_str());
+                calc.SetVariableValue(L"含量", item.content);
+                calc.SetVariableValue(L"父级量", item.parent);
+                double result = 0;
+                calc.CalculateAnalyse(result);
+                sumOurs += result;
+            }
+        });
+        theirs += Seconds([&] {
+            for (const Item& item : items) {
+                Formula f{item.formula.c_str(), {L"含量", L"父级量"}};
+                std::vector<double> values{item.content, item.parent};
+                sumTheirs += NewMuParser(f, values)->Eval();
+            }
+        });
+    }
+    if (!(std::fabs(sumOurs - sumTheirs) <= 1e-9 * std::fabs(sumTheirs)))
+        state.SkipWithError("results differ");
+    state.counters["formulas"] = static_cast<double>(items.size());
+    state.counters["calculator_ns"] =
+        ours * 1e9 / static_cast<double>(state.iterations() * items.size());
+    state.counters["muparser_ns"] =
+        theirs * 1e9 / static_cast<double>(state.iterations() * items.size());
+    state.counters["ratio"] = theirs / ours;
+}
+BENCHMARK(BM_EstimateFormulasVsMuparser)->Apply([](benchmark::internal::Benchmark* b) {
+    b->Arg(10)->Arg(100);
+    const char* large = std::getenv("VXPW_BENCH_LARGE");
+    if (large && *large && *large != '0') b->Arg(1000);
+    b->ArgName("knodes")->Unit(benchmark::kMillisecond);
+});
 
 }  // namespace

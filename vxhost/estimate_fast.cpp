@@ -128,26 +128,28 @@ struct Number {
 };
 
 // Node keys, as bits of the keys a node has shown.
-enum NodeKey : unsigned {
-    kId = 1,
-    kType = 2,
-    kKind = 4,
-    kFields = 8,
-    kChildren = 16,
-    kProxyOf = 32,
-    kList = 64,
-    kSubId = 128,
-    kRef = 256
-};
+constexpr unsigned kId = 1, kType = 2, kKind = 4, kFields = 8, kChildren = 16, kProxyOf = 32,
+                   kList = 64, kSubId = 128, kRef = 256;
 
 unsigned NodeKeyOf(std::string_view k) {
-    static const std::pair<std::string_view, unsigned> keys[] = {
-        {"id", kId},         {"type", kType},         {"kind", kKind},
-        {"fields", kFields}, {"children", kChildren}, {"proxyOf", kProxyOf},
-        {"list", kList},     {"subId", kSubId},       {"ref", kRef}};
-    for (const auto& [name, bit] : keys)
-        if (k == name) return bit;
-    return 0;
+    switch (k.size()) {
+        case 2:
+            return k == "id" ? kId : 0;
+        case 3:
+            return k == "ref" ? kRef : 0;
+        case 4:
+            return k == "type" ? kType : k == "kind" ? kKind : k == "list" ? kList : 0;
+        case 5:
+            return k == "subId" ? kSubId : 0;
+        case 6:
+            return k == "fields" ? kFields : 0;
+        case 7:
+            return k == "proxyOf" ? kProxyOf : 0;
+        case 8:
+            return k == "children" ? kChildren : 0;
+        default:
+            return 0;
+    }
 }
 
 // What a node entry shows, kept per nesting level and reused.
@@ -204,6 +206,8 @@ public:
         // Room for more definitions than a text of that length can hold in practice: capacity
         // that is never used is never touched either, and the list is not copied as it grows.
         defs_.reserve(in_.Size() / kFewestBytesPerNode);
+        // The model's index is filled, not only reserved: room for about the usual count.
+        model_.ReserveNodes(in_.Size() / kUsualBytesPerNode);
         if (ReadEstimate() && Resolve()) {
             loaded = Build();
             return true;
@@ -329,8 +333,35 @@ private:
             auto [end, ec] = std::from_chars(buf, buf + len, n.i);
             return ec == std::errc() && end == buf + len;
         }
+        if (ExactDecimal(buf, len, n.d)) return true;
         auto [end, ec] = std::from_chars(buf, buf + len, n.d);
         return ec == std::errc() && end == buf + len && std::isfinite(n.d);
+    }
+
+    // A decimal without exponent whose digits make an integer below 2^53 and with at most 22
+    // fraction digits is that integer divided by a power of ten, both exact doubles: one correctly
+    // rounded division gives what a full conversion gives.
+    static bool ExactDecimal(const char* s, size_t len, double& out) {
+        static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        size_t i = s[0] == '-' ? 1 : 0;
+        std::uint64_t digits = 0;
+        int fraction = -1;  // digits after the point, once it is met
+        for (; i < len; ++i) {
+            const char c = s[i];
+            if (c == '.') {
+                fraction = 0;
+                continue;
+            }
+            if (c < '0' || c > '9' || digits >= (std::uint64_t{1} << 49)) return false;
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            if (fraction >= 0) ++fraction;
+        }
+        if (fraction < 0 || fraction > 22) return false;
+        const double value = static_cast<double>(digits) / kPowers[fraction];
+        out = s[0] == '-' ? -value : value;
+        return true;
     }
 
     bool Int(int& out) {
@@ -371,26 +402,28 @@ private:
 
     bool Decoded(std::string_view s, std::wstring& out) { return DecodeUtf8(s, out); }
 
-    // A field text: equal texts read one after another share one value.
-    bool FieldText(std::string_view raw, CObject& out) {
-        if (raw.empty()) {
-            out = CObject();
-            return true;
-        }
+    // A field text: equal texts share one value. Valid until the next call.
+    const CObject* FieldText(std::string_view raw) {
+        if (raw.empty()) return &empty_;
         if (raw.size() > kCachedTextLength) {
-            if (!Decoded(raw, wide_)) return false;
-            out = CObject(CStringW(wide_));
-            return true;
+            if (!Decoded(raw, wide_)) return nullptr;
+            long_ = CObject(CStringW(wide_));
+            return &long_;
         }
-        TextSlot& slot = texts_[std::hash<std::string_view>{}(raw) & (kTextSlots - 1)];
+        TextSlot& slot = texts_[TextHash(raw) & (kTextSlots - 1)];
         if (!slot.used || slot.raw != raw) {
-            if (!Decoded(raw, wide_)) return false;
+            if (!Decoded(raw, wide_)) return nullptr;
             slot.raw.assign(raw);
             slot.value = CObject(CStringW(wide_));
             slot.used = true;
         }
-        out = slot.value;
-        return true;
+        return &slot.value;
+    }
+
+    static size_t TextHash(std::string_view raw) {
+        size_t h = 14695981039346656037ull;
+        for (char c : raw) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        return h ^ (h >> 29);
     }
 
     // The interned key of a field key text. Nodes of one kind list their keys in one order, so
@@ -420,21 +453,21 @@ private:
             return FieldKey(text, previous, id) ? id : -1;
         };
         return Members(key, [&](int id) {
-            CObject value;
             if (Peek() == '"') {
                 std::string_view raw;
-                if (!String(raw) || !FieldText(raw, value)) return false;
-            } else {
-                Number num;
-                if (!Num(num)) return false;
-                if (num.integer) {
-                    if (num.i < INT_MIN || num.i > INT_MAX) return false;
-                    value = CObject(static_cast<int>(num.i));
-                } else {
-                    value = CObject(num.d);
-                }
+                const CObject* text = String(raw) ? FieldText(raw) : nullptr;
+                if (!text) return false;
+                n.fields.emplace_back(id, *text);
+                return true;
             }
-            n.fields.emplace_back(id, std::move(value));
+            Number num;
+            if (!Num(num)) return false;
+            if (!num.integer) {
+                n.fields.emplace_back(id, CObject(num.d));
+                return true;
+            }
+            if (num.i < INT_MIN || num.i > INT_MAX) return false;
+            n.fields.emplace_back(id, CObject(static_cast<int>(num.i)));
             return true;
         });
     }
@@ -778,6 +811,7 @@ private:
 
     static constexpr size_t kMaxDepth = 200;
     static constexpr size_t kFewestBytesPerNode = 64;
+    static constexpr size_t kUsualBytesPerNode = 256;
     static constexpr size_t kMaxRefs = 1024;
     static constexpr size_t kTextSlots = 1024;
     static constexpr size_t kCachedTextLength = 48;
@@ -809,6 +843,8 @@ private:
     std::vector<std::pair<std::string, int>> keyOrder_;  // raw text, interned key
     std::vector<size_t> successor_ = std::vector<size_t>(1, kNoKey);
     std::vector<TextSlot> texts_ = std::vector<TextSlot>(kTextSlots);
+    const CObject empty_;
+    CObject long_;
 };
 
 }  // namespace

@@ -20,10 +20,15 @@ public:
     CObject(int i) noexcept : bits_(static_cast<std::uint32_t>(i)), meta_(kIntKind) {}
     CObject(double d) noexcept;
     CObject(const CObject& o) noexcept;
-    CObject(CObject&& o) noexcept;
+    CObject(CObject&& o) noexcept : bits_(o.bits_), meta_(o.meta_) {
+        o.bits_ = 0;
+        o.meta_ = kTextKind;
+    }
     CObject& operator=(const CObject& o) noexcept;
     CObject& operator=(CObject&& o) noexcept;
-    ~CObject();
+    ~CObject() {
+        if (Holds()) Release();
+    }
 
     Kind GetKind() const { return static_cast<Kind>(meta_ & kKindMask); }
     CStringW ToString() const;
@@ -39,6 +44,8 @@ private:
 
     static constexpr std::uintptr_t kTextKind = 0, kIntKind = 1, kDoubleKind = 2, kKindMask = 3;
 
+    // True when a text is held: the value's, or the one ToChar made of a number.
+    bool Holds() const { return GetKind() == Kind::Text ? bits_ != 0 : (meta_ & ~kKindMask) != 0; }
     void Release() noexcept;
     Text* TextOf() const { return reinterpret_cast<Text*>(static_cast<std::uintptr_t>(bits_)); }
     Text* NumberText() const { return reinterpret_cast<Text*>(meta_ & ~kKindMask); }

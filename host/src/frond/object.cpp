@@ -75,11 +75,6 @@ CObject::CObject(const CObject& o) noexcept : bits_(o.bits_), meta_(o.meta_ & kK
     if (GetKind() == Kind::Text) Text::Share(TextOf());
 }
 
-CObject::CObject(CObject&& o) noexcept : bits_(o.bits_), meta_(o.meta_) {
-    o.bits_ = 0;
-    o.meta_ = kTextKind;
-}
-
 CObject& CObject::operator=(const CObject& o) noexcept {
     if (this != &o) {
         CObject copy(o);
@@ -90,17 +85,13 @@ CObject& CObject::operator=(const CObject& o) noexcept {
 
 CObject& CObject::operator=(CObject&& o) noexcept {
     if (this != &o) {
-        Release();
+        if (Holds()) Release();
         meta_ = o.meta_;
         bits_ = o.bits_;
         o.bits_ = 0;
         o.meta_ = kTextKind;
     }
     return *this;
-}
-
-CObject::~CObject() {
-    Release();
 }
 
 void CObject::Release() noexcept {
