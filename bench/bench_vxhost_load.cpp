@@ -3,7 +3,8 @@
 // a while and a few GB).
 //
 // BM_LoadVsJsonParse times, side by side in each iteration, LoadEstimate of the text and a plain
-// nlohmann::json::parse of the same text; "ratio" is the load's time over the parse's.
+// nlohmann::json::parse of the same text (the document's destruction untimed); "ratio" is the
+// load's time over the parse's.
 // BM_LoadFile times LoadEstimateFile of the same estimate written to a file.
 // BM_LoadPeakMemory loads the file in a child process and reports the growth of its peak resident
 // memory over the load, per node ("bytes_per_node"), the reader's own buffers included (the code's
@@ -81,15 +82,22 @@ void BM_LoadVsJsonParse(benchmark::State& state) {
     const Estimate& e = EstimateOf(static_cast<int>(state.range(0)));
     double load = 0, parse = 0;
     for (auto _ : state) {
+        // What the previous round freed is given back before each timed part, so that neither
+        // pays for the other's frees when the allocator consolidates them.
         host::HostModel::Reset();
+        ::malloc_trim(0);
         auto start = Clock::now();
         vxhost::LoadSummary loaded = vxhost::LoadEstimate(e.text, "bench.json");
         load += Since(start);
         benchmark::DoNotOptimize(loaded.project);
+        host::HostModel::Reset();
+        ::malloc_trim(0);
         start = Clock::now();
         nlohmann::json doc = nlohmann::json::parse(e.text);
         parse += Since(start);
         benchmark::DoNotOptimize(doc.size());
+        doc = nlohmann::json();
+        ::malloc_trim(0);
     }
     host::HostModel::Reset();
     const auto n = static_cast<double>(state.iterations());
@@ -104,6 +112,7 @@ void BM_LoadFile(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         host::HostModel::Reset();
+        ::malloc_trim(0);
         state.ResumeTiming();
         benchmark::DoNotOptimize(vxhost::LoadEstimateFile(e.path).project);
     }

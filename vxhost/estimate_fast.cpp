@@ -14,7 +14,6 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -407,14 +406,14 @@ private:
         if (raw.empty()) return &empty_;
         if (raw.size() > kCachedTextLength) {
             if (!Decoded(raw, wide_)) return nullptr;
-            long_ = CObject(CStringW(wide_));
+            long_ = CObject(wide_.c_str());
             return &long_;
         }
         TextSlot& slot = texts_[TextHash(raw) & (kTextSlots - 1)];
         if (!slot.used || slot.raw != raw) {
             if (!Decoded(raw, wide_)) return nullptr;
             slot.raw.assign(raw);
-            slot.value = CObject(CStringW(wide_));
+            slot.value = CObject(wide_.c_str());  // no zero inside: \u escapes are not read
             slot.used = true;
         }
         return &slot.value;
@@ -610,10 +609,6 @@ private:
         return type >= 0 && type != eQuantityType::Root && type != eQuantityType::BatchRoot;
     }
 
-    bool IdInUse(const std::wstring& id) const {
-        return model_.FindNode(id) || (!deferredIds_.empty() && deferredIds_.count(id));
-    }
-
     bool Finish(NodeScratch& n, Tree tree, int parent, std::uint32_t slot, std::int32_t d) {
         if (n.seen == kRef) {
             refs_.push_back(Ref{parent, slot, std::move(n.ref)});
@@ -635,13 +630,13 @@ private:
         if (hasSubId != (n.type == eQuantityType::SubProject)) return false;
 
         std::wstring id;
-        if (!Decoded(n.id, id) || IdInUse(id)) return false;
+        // A repeated id shows at the end, as fewer ids than nodes in the model.
+        if (!Decoded(n.id, id)) return false;
         defs_[static_cast<size_t>(d)].end = static_cast<std::int32_t>(defs_.size());
         if (!n.list.empty()) {
             for (std::string& target : n.list) lists_.emplace_back(d, std::move(target));
         }
         if (hasProxyOf) {
-            deferredIds_.insert(id);
             deferred_.push_back(Deferred{d, n.type, n.kind, batchProxy, std::move(id),
                                          std::move(n.proxyOf), std::move(n.fields)});
             return true;
@@ -676,10 +671,11 @@ private:
     }
 
     bool Resolve() {
-        if (!Decoded(projectId_, project_)) return false;
+        if (!Decoded(projectId_, project_) || !MakeProxies()) return false;
+        if (model_.IdCount() != model_.Nodes().size()) return false;  // a repeated id
         for (const wchar_t* suffix : {L".items", L".schemes", L".batch"})
-            if (IdInUse(project_ + suffix)) return false;
-        return MakeProxies() && CheckLists() && CheckRefs();
+            if (model_.FindNode(project_ + suffix)) return false;
+        return CheckLists() && CheckRefs();
     }
 
     // Proxies in definition order, each after what it stands for, as the precise reader makes
@@ -834,7 +830,6 @@ private:
     std::vector<std::unique_ptr<NodeScratch>> scratch_nodes_;
     std::vector<Def> defs_;
     std::vector<Deferred> deferred_;
-    std::unordered_set<std::wstring> deferredIds_;
     std::vector<Ref> refs_;
     std::vector<HostNode*> refTargets_;
     std::vector<std::pair<std::int32_t, std::string>> lists_;

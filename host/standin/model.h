@@ -127,6 +127,9 @@ public:
     // A sub-project node (770) with its sub-project id.
     HostNode* NewSubProject(const std::wstring& subId, std::wstring id = L"");
     HostNode* FindNode(const std::wstring& id) const;
+    // How many distinct ids the nodes have: fewer than Nodes() when ids repeat (the later node
+    // is the one found).
+    size_t IdCount() const { return byId_.Size(); }
     // Makes room for that many more nodes at once (loaders that know the count).
     void ReserveNodes(size_t count);
     // Deletes the nodes made after the first `keep`, as if they had never been made (a loader

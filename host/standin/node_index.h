@@ -22,6 +22,8 @@ public:
     // Takes the node out when it is the one entered under its id.
     void Erase(HostNode* node);
     void Reserve(std::size_t count);
+    // How many ids it holds.
+    std::size_t Size() const { return count_; }
 
 private:
     static std::size_t HashOf(std::wstring_view id);
