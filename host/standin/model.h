@@ -41,6 +41,7 @@ public:
 
     // Stand-in only.
     const std::wstring& Id() const { return id_; }
+    // Only before the model adopts the node: its index holds nodes by their ids.
     void SetId(std::wstring id) { id_ = std::move(id); }
     void SetKind(int kind) { kind_ = kind; }
     void SetType(int type) { type_ = type; }
