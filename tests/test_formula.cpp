@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -155,6 +156,118 @@ TEST(FormulaCalculator, SuccessClearsLastErrorAndAnalysisForgetsValues) {
     EXPECT_EQ(calc.AnalyseFormula(L"("), 0);
     EXPECT_EQ(calc.CalculateAnalyse(result), 0);
     EXPECT_EQ(calc.GetLastError().str(), L"计算式为空");
+}
+
+// Constant parts are computed once at analysis, with the operations in the formula's order: the
+// results are those of the unfolded evaluation to the last bit, and errors stay where they were.
+TEST(FormulaCalculator, FoldedConstantsGiveTheUnfoldedResults) {
+    struct Case {
+        const wchar_t* formula;
+        double x;
+        double expected;  // the formula's operations in C++, in its order
+    };
+    const double x = -0.1;
+    const Case cases[] = {
+        {L"0.1+0.2+x", x, (0.1 + 0.2) + x},
+        {L"x+0.1+0.2", x, (x + 0.1) + 0.2},  // not x+(0.1+0.2)
+        {L"x*3*0.1", 7, (7 * 3) * 0.1},
+        {L"3*0.1*x", 7, (3 * 0.1) * 7},
+        {L"1*(2.5)*x+3/4", 2, 1 * 2.5 * 2 + 3.0 / 4},
+        {L"-2^2+x", 0, -4},
+        {L"2^-1*x", 3, 1.5},
+        {L"-(0.3-0.1)*x", 3, -(0.3 - 0.1) * 3},
+        {L"x/(0.3-0.1)", 1, 1 / (0.3 - 0.1)},
+        {L"x-(-x)", 2, 4},
+        {L"10^-2^2*x", 1, std::pow(10, -4.0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.formula));
+        CFormulaCalculator2 calc;
+        ASSERT_EQ(calc.AnalyseFormula(c.formula), 1);
+        ASSERT_EQ(calc.SetVariableValue(L"x", c.x), 1);
+        double result = 0;
+        ASSERT_EQ(calc.CalculateAnalyse(result), 1) << ToUtf8(calc.GetLastError().str());
+        EXPECT_EQ(result, c.expected);
+    }
+}
+
+TEST(FormulaCalculator, ConstantFaultsAreReportedWhenCalculating) {
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"1/0", L"除数为零"},
+        {L"x+1/(2-2)", L"除数为零"},
+        {L"x/0", L"除数为零"},
+        {L"0/0*x", L"除数为零"},
+        {L"x*(-8)^0.5", L"计算结果无效"},
+        {L"x+10^200*10^200", L"计算结果无效"},
+    };
+    for (const auto& [formula, error] : cases) {
+        SCOPED_TRACE(ToUtf8(formula));
+        CFormulaCalculator2 calc;
+        ASSERT_EQ(calc.AnalyseFormula(formula), 1);
+        calc.SetVariableValue(L"x", 1);
+        double result = 42;
+        EXPECT_EQ(calc.CalculateAnalyse(result), 0);
+        EXPECT_EQ(result, 42);
+        EXPECT_EQ(calc.GetLastError().str(), error);
+    }
+}
+
+TEST(FormulaCalculator, SlotsAndBindingsSetTheSameVariables) {
+    CFormulaCalculator2 calc;
+    ASSERT_EQ(calc.AnalyseFormula(L"含量*父级量+含量/父级量"), 1);
+    EXPECT_EQ(calc.VariableSlot(L"含量"), 0);
+    EXPECT_EQ(calc.VariableSlot(L"父级量"), 1);
+    EXPECT_EQ(calc.VariableSlot(L"含"), -1);
+    EXPECT_EQ(calc.SetSlotValue(2, 1), 0);
+    EXPECT_EQ(calc.SetSlotValue(-1, 1), 0);
+
+    double parent = 4;
+    ASSERT_EQ(calc.SetSlotValue(0, 2), 1);
+    ASSERT_EQ(calc.BindVariable(L"父级量", &parent), 1);
+    EXPECT_EQ(calc.BindVariable(L"x", &parent), 0);
+    EXPECT_EQ(calc.BindVariable(L"含量", nullptr), 0);
+    double result = 0;
+    ASSERT_EQ(calc.CalculateAnalyse(result), 1);
+    EXPECT_EQ(result, 8.5);
+    parent = 0.5;  // read at every calculation
+    ASSERT_EQ(calc.CalculateAnalyse(result), 1);
+    EXPECT_EQ(result, 5);
+    parent = 0;
+    EXPECT_EQ(calc.CalculateAnalyse(result), 0);
+    EXPECT_EQ(calc.GetLastError().str(), L"除数为零");
+
+    // A value set afterwards replaces the binding; a new analysis forgets both.
+    ASSERT_EQ(calc.SetVariableValue(L"父级量", 2), 1);
+    parent = 100;
+    ASSERT_EQ(calc.CalculateAnalyse(result), 1);
+    EXPECT_EQ(result, 5);
+    ASSERT_EQ(calc.AnalyseFormula(L"父级量"), 1);
+    EXPECT_EQ(calc.CalculateAnalyse(result), 0);
+    EXPECT_EQ(calc.GetLastError().str(), L"变量“父级量”未赋值");
+}
+
+// Formulas with many variables look names up through an index: each name once, in order.
+TEST(FormulaCalculator, ManyVariables) {
+    std::wstring formula;
+    double expected = 0;
+    for (int k = 0; k < 40; ++k) {
+        formula += (k ? L"+" : L"") + std::wstring(L"v") + std::to_wstring(k % 30) + L"*2";
+        expected += (k % 30) * 2.0;
+    }
+    CFormulaCalculator2 calc;
+    ASSERT_EQ(calc.AnalyseFormula(formula.c_str()), 1);
+    CVxList<CStringW> names;
+    ASSERT_EQ(calc.GetVariableList(names), 30);
+    for (int k = 0; k < 30; ++k) {
+        const std::wstring name = L"v" + std::to_wstring(k);
+        EXPECT_EQ(host::ToVector(names)[static_cast<size_t>(k)].str(), name);
+        EXPECT_EQ(calc.VariableSlot(name.c_str()), k);
+        ASSERT_EQ(calc.SetVariableValue(name.c_str(), k), 1);
+    }
+    EXPECT_EQ(calc.VariableSlot(L"v30"), -1);
+    double result = 0;
+    ASSERT_EQ(calc.CalculateAnalyse(result), 1);
+    EXPECT_EQ(result, expected);
 }
 
 TEST(FormulaToolkit, NeedsBrackets) {

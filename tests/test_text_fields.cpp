@@ -87,6 +87,44 @@ TEST(CObject, ConversionsKeepTheKind) {
     EXPECT_EQ(real.GetKind(), CObject::Kind::Double);
 }
 
+// Copies share a text; values compare by kind and content as before, whatever they share.
+TEST(CObject, CopiesMovesAndEquality) {
+    CObject text(L"含量*父级量");
+    CObject copy = text;
+    EXPECT_EQ(copy.ToChar(), text.ToChar());  // one text
+    EXPECT_TRUE(copy == text);
+    EXPECT_TRUE(CObject(L"含量*父级量") == text);
+    EXPECT_FALSE(CObject(L"含量") == text);
+    EXPECT_FALSE(CObject(3) == CObject(3.0));  // the kind counts
+    EXPECT_TRUE(CObject(3) == CObject(3));
+    EXPECT_TRUE(CObject(-0.0) == CObject(0.0));
+    EXPECT_FALSE(CObject(std::nan("")) == CObject(std::nan("")));
+    EXPECT_TRUE(CObject(L"") == CObject());
+    EXPECT_TRUE(CObject(CStringW(std::wstring(L"a\0b", 3))) ==
+                CObject(CStringW(std::wstring(L"a\0b", 3))));
+    EXPECT_FALSE(CObject(CStringW(std::wstring(L"a\0b", 3))) == CObject(L"a"));
+
+    CObject moved = std::move(copy);
+    EXPECT_EQ(U8(moved.ToString()), "含量*父级量");
+    EXPECT_EQ(copy.GetKind(), CObject::Kind::Text);  // NOLINT: a moved-from value is the empty text
+    EXPECT_EQ(U8(copy.ToString()), "");
+    copy = moved;
+    moved = CObject(7);
+    EXPECT_EQ(U8(copy.ToString()), "含量*父级量");
+    EXPECT_EQ(moved.ToInt(), 7);
+    moved = moved;  // NOLINT: self-assignment keeps the value
+    EXPECT_EQ(moved.ToInt(), 7);
+
+    // A number's text stays where ToChar put it while the value lives unchanged.
+    CObject number(2.5);
+    const wchar_t* shown = number.ToChar();
+    EXPECT_EQ(number.ToChar(), shown);
+    EXPECT_EQ(U8(std::wstring(shown)), "2.5");
+    CObject numberCopy = number;
+    EXPECT_EQ(U8(numberCopy.ToString()), "2.5");
+    EXPECT_EQ(U8(CObject(-12).ToString()), "-12");
+}
+
 TEST(CObject, MissingNodeOrFieldReadsZeroOrEmpty) {
     EXPECT_EQ(U8(host::FieldText(nullptr, L"数量")), "");
     EXPECT_EQ(host::FieldInt(nullptr, L"数量"), 0);

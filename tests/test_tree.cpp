@@ -149,3 +149,47 @@ TEST_F(TreeTest, FieldsAreStoredUnderTheirExactKey) {
     ASSERT_NE(w1->GetChildList(true), nullptr);
     EXPECT_EQ(w1->GetChildList(false)->GetCount(), 0);
 }
+
+namespace {
+
+// A load that gives up takes back the nodes it made: ids, proxies and serials as before.
+TEST(HostModelDiscard, TakesBackTheNewestNodes) {
+    host::HostModel::Reset();
+    host::HostModel& m = host::HostModel::Get();
+    host::HostNode* w = m.NewNode(5, L"W");
+    host::HostNode* x = m.NewProxy(516, w, L"X");
+    const size_t keep = m.Nodes().size();
+    host::HostNode* late = m.NewNode(5, L"late");
+    m.NewProxy(516, w, L"Y");
+    m.NewProxy(516, late, L"Z");
+    m.NewNode(5);  // a generated id
+    m.DiscardNodesAfter(keep);
+    EXPECT_EQ(m.Nodes().size(), keep);
+    EXPECT_EQ(m.FindNode(L"W"), w);
+    EXPECT_EQ(m.FindNode(L"X"), x);
+    for (const wchar_t* id : {L"late", L"Y", L"Z"}) EXPECT_EQ(m.FindNode(id), nullptr);
+    ASSERT_EQ(m.ProxiesOf(w).size(), 1u);
+    EXPECT_EQ(m.ProxiesOf(w)[0], x);
+    EXPECT_EQ(host::NodeName(m.NewNode(5)), L"n3");  // the serial after W and X
+    host::HostModel::Reset();
+}
+
+// The model's id index holds many ids through growth and removal.
+TEST(HostModelDiscard, IndexKeepsEveryIdThroughGrowthAndRemoval) {
+    host::HostModel::Reset();
+    host::HostModel& m = host::HostModel::Get();
+    for (int i = 0; i < 5000; ++i) m.NewNode(5, L"a" + std::to_wstring(i));
+    m.DiscardNodesAfter(2500);
+    for (int i = 0; i < 5000; ++i) {
+        host::HostNode* n = m.FindNode(L"a" + std::to_wstring(i));
+        if (i < 2500) {
+            ASSERT_NE(n, nullptr) << i;
+            EXPECT_EQ(n->Id(), L"a" + std::to_wstring(i));
+        } else {
+            EXPECT_EQ(n, nullptr) << i;
+        }
+    }
+    host::HostModel::Reset();
+}
+
+}  // namespace

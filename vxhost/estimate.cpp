@@ -17,6 +17,7 @@
 #include "frond/enums.h"
 #include "standin/node_types.h"
 #include "vxhost/input_file.h"
+#include "vxhost/estimate_fast.h"
 #include "vxhost/json_path.h"
 #include "standin/batch_model.h"
 #include "vxhost/line_params_file.h"
@@ -1014,13 +1015,23 @@ private:
 
 }  // namespace
 
-LoadSummary LoadEstimate(std::string_view text, const std::string& fileName, Progress* progress) {
+LoadSummary LoadEstimatePrecise(std::string_view text, const std::string& fileName,
+                                Progress* progress) {
     return Loader(text, fileName, progress).Run();
+}
+
+LoadSummary LoadEstimate(std::string_view text, const std::string& fileName, Progress* progress) {
+    LoadSummary loaded;
+    if (TryLoadEstimateFast(text, loaded)) return loaded;
+    return LoadEstimatePrecise(text, fileName, progress);
 }
 
 LoadSummary LoadEstimateFile(const std::string& path, Progress* progress) {
     if (std::string reason = CannotReadFile(path); !reason.empty())
         throw EstimateError(path + ": " + reason);
+    if (progress) progress->Phase("reading and building");
+    LoadSummary loaded;
+    if (TryLoadEstimateFileFast(path, loaded)) return loaded;
     std::ifstream in(path, std::ios::binary);
     if (!in) throw EstimateError(path + ": cannot read the file: " + std::strerror(errno));
     // Read in slices straight into one text, so that a large file shows how far it got.
@@ -1040,7 +1051,7 @@ LoadSummary LoadEstimateFile(const std::string& path, Progress* progress) {
         if (progress) progress->Update(text.size());
     }
     if (in.bad()) throw EstimateError(path + ": cannot read the file: " + std::strerror(errno));
-    return LoadEstimate(text, path, progress);
+    return LoadEstimatePrecise(text, path, progress);
 }
 
 }  // namespace vxhost

@@ -50,8 +50,13 @@ struct LoadSummary {
 // Validates the whole text first and only then builds the project into the host model, so that
 // after an EstimateError the model is exactly as before. Node and project ids must be new to the
 // model. fileName is the name messages give. A progress, when given, hears each phase.
+// The fast reader first (vxhost/estimate_fast.h), and the precise reader for whatever it gives
+// up on; both build the same model from a file both read.
 LoadSummary LoadEstimate(std::string_view text, const std::string& fileName,
                          Progress* progress = nullptr);
 LoadSummary LoadEstimateFile(const std::string& path, Progress* progress = nullptr);
+// The precise reader alone.
+LoadSummary LoadEstimatePrecise(std::string_view text, const std::string& fileName,
+                                Progress* progress = nullptr);
 
 }  // namespace vxhost

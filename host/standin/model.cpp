@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 #include <tuple>
+#include <unordered_set>
 #include "standin/field_reads.h"
 #include "standin/journal.h"
 #include "standin/keys.h"
@@ -239,8 +240,10 @@ void JournalStructure(HostNode* parent, const std::vector<HostNode*>& listBefore
 }  // namespace
 
 void HostNode::InsertChild(int index, IParallelNode* child) {
-    auto* c = dynamic_cast<HostNode*>(child);
-    if (!c) return;
+    if (auto* c = dynamic_cast<HostNode*>(child)) InsertHostChild(index, c);
+}
+
+void HostNode::InsertHostChild(int index, HostNode* c) {
     if (HostModel::Get().ActiveJournal())
         JournalStructure(this, children_, c, c->parent_, c->detached_, c->IsAttached());
     size_t at = index < 0 || static_cast<size_t>(index) > children_.size()
@@ -281,15 +284,19 @@ CObject* HostNode::GetFieldValue(const CStringW& key) {
 }
 
 void HostNode::SetFieldById(int keyId, const CObject& value) {
+    SetFieldById(keyId, CObject(value));
+}
+
+void HostNode::SetFieldById(int keyId, CObject&& value) {
     for (auto& [k, v] : fields_) {
         if (k == keyId) {
             if (Journal* j = HostModel::Get().ActiveJournal()) j->OnFieldWrite(this, keyId, &v);
-            v = value;
+            v = std::move(value);
             return;
         }
     }
     if (Journal* j = HostModel::Get().ActiveJournal()) j->OnFieldWrite(this, keyId, nullptr);
-    fields_.emplace_back(keyId, value);
+    fields_.emplace_back(keyId, std::move(value));
 }
 
 CObject* HostNode::FieldById(int keyId) {
@@ -495,7 +502,7 @@ HostNode* HostModel::Adopt(std::unique_ptr<HostNode> node) {
     if (node->Id().empty()) node->SetId(L"n" + std::to_wstring(nextSerial_));
     ++nextSerial_;
     HostNode* raw = node.get();
-    byId_[raw->Id()] = raw;
+    byId_.Insert(raw);
     nodes_.push_back(std::move(node));
     return raw;
 }
@@ -526,12 +533,30 @@ HostNode* HostModel::NewSubProject(const std::wstring& subId, std::wstring id) {
 
 void HostModel::ReserveNodes(size_t count) {
     nodes_.reserve(nodes_.size() + count);
-    byId_.reserve(byId_.size() + count);
+    byId_.Reserve(nodes_.size() + count);
+}
+
+void HostModel::DiscardNodesAfter(size_t keep) {
+    if (keep >= nodes_.size()) return;
+    std::unordered_set<HostNode*> discarded;
+    for (size_t i = keep; i < nodes_.size(); ++i) {
+        HostNode* n = nodes_[i].get();
+        discarded.insert(n);
+        byId_.Erase(n);
+        proxies_.erase(n);
+    }
+    // Proxies are listed in creation order: the discarded ones are at the ends of their lists.
+    for (auto it = proxies_.begin(); it != proxies_.end();) {
+        auto& list = it->second;
+        while (!list.empty() && discarded.count(list.back())) list.pop_back();
+        it = list.empty() ? proxies_.erase(it) : std::next(it);
+    }
+    nextSerial_ -= static_cast<long>(nodes_.size() - keep);
+    nodes_.resize(keep);
 }
 
 HostNode* HostModel::FindNode(const std::wstring& id) const {
-    auto it = byId_.find(id);
-    return it == byId_.end() ? nullptr : it->second;
+    return byId_.Find(id);
 }
 
 const std::vector<HostNode*>& HostModel::ProxiesOf(IParallelNode* target) const {

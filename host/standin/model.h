@@ -14,6 +14,7 @@
 #include "standin/call_log.h"
 #include "standin/journal.h"
 #include "standin/keys.h"
+#include "standin/node_index.h"
 #include "standin/property_page.h"
 
 namespace host {
@@ -40,6 +41,7 @@ public:
 
     // Stand-in only.
     const std::wstring& Id() const { return id_; }
+    // Only before the model adopts the node: its index holds nodes by their ids.
     void SetId(std::wstring id) { id_ = std::move(id); }
     void SetKind(int kind) { kind_ = kind; }
     void SetType(int type) { type_ = type; }
@@ -57,6 +59,9 @@ public:
     // Fields as stored: interned key id and value, in no particular order.
     const std::vector<std::pair<int, ZjFrondEx::data::CObject>>& Fields() const { return fields_; }
     void SetFieldById(int keyId, const ZjFrondEx::data::CObject& value);
+    void SetFieldById(int keyId, ZjFrondEx::data::CObject&& value);
+    // InsertChild for a node of the stand-in, without the type test.
+    void InsertHostChild(int index, HostNode* child);
     ZjFrondEx::data::CObject* FieldById(int keyId);
     void EraseFieldById(int keyId);
     // Makes room for that many fields at once (loaders that know the count).
@@ -123,8 +128,14 @@ public:
     // A sub-project node (770) with its sub-project id.
     HostNode* NewSubProject(const std::wstring& subId, std::wstring id = L"");
     HostNode* FindNode(const std::wstring& id) const;
+    // How many distinct ids the nodes have: fewer than Nodes() when ids repeat (the later node
+    // is the one found).
+    size_t IdCount() const { return byId_.Size(); }
     // Makes room for that many more nodes at once (loaders that know the count).
     void ReserveNodes(size_t count);
+    // Deletes the nodes made after the first `keep`, as if they had never been made (a loader
+    // that gives up). They must be in no tree or list, and their ids new when they were made.
+    void DiscardNodesAfter(size_t keep);
     // Proxies of a target in creation order.
     const std::vector<HostNode*>& ProxiesOf(frond::parallel::IParallelNode* target) const;
     const std::vector<std::unique_ptr<HostNode>>& Nodes() const { return nodes_; }
@@ -153,7 +164,7 @@ private:
 
     std::vector<std::unique_ptr<HostProject>> projects_;
     std::vector<std::unique_ptr<HostNode>> nodes_;
-    std::unordered_map<std::wstring, HostNode*> byId_;
+    NodeIndex byId_;
     std::unordered_map<frond::parallel::IParallelNode*, std::vector<HostNode*>> proxies_;
     std::vector<Call> calls_;
     Journal* journal_ = nullptr;

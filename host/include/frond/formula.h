@@ -27,7 +27,10 @@ namespace frond::parallel {
 //
 // AnalyseFormula compiles the text into postfix operations with variable slots, reusing its
 // buffers, so CalculateAnalyse never allocates and re-analysing allocates only when a formula
-// outgrows every earlier one.
+// outgrows every earlier one. Sub-expressions of constants alone are computed once there, with
+// the same operations in the same order, so results do not change; a division by a constant zero
+// is left to CalculateAnalyse, which reports it. A caller that evaluates one formula for many
+// values looks each name up once (VariableSlot) and then sets values by slot.
 class HOST_API CFormulaCalculator2 {
 public:
     CFormulaCalculator2();
@@ -39,6 +42,22 @@ public:
     int GetVariableList(CVxList<CStringW>& out);
     // Keeps the value until the next AnalyseFormula; refuses names the formula does not use.
     int SetVariableValue(const wchar_t* name, double value);
+    // The slot of a variable of the analysed formula (its index in GetVariableList's order), or
+    // -1 when the formula does not use the name. Valid until the next AnalyseFormula.
+    int VariableSlot(const wchar_t* name) const;
+    // SetVariableValue by slot; refuses a slot the formula does not have. Inline: setting a
+    // value costs a store.
+    int SetSlotValue(int slot, double value) {
+        if (slot < 0 || static_cast<std::size_t>(slot) >= variables_.size()) return NoSlot(slot);
+        Variable& v = variables_[static_cast<std::size_t>(slot)];
+        v.value = value;
+        if (v.state != VariableState::kOwnValue) TakeOwnValue(v);
+        return 1;
+    }
+    // Binds the variable to the caller's double: every CalculateAnalyse reads *value, until the
+    // next AnalyseFormula or a SetVariableValue/SetSlotValue of the same variable. The double
+    // must outlive the binding. Refuses names the formula does not use, and a null value.
+    int BindVariable(const wchar_t* name, const double* value);
     // Leaves result untouched on failure: no formula, a variable without value, division by
     // zero, or a result that is not a finite number (e.g. "(-8)^0.5").
     int CalculateAnalyse(double& result);
@@ -55,10 +74,24 @@ private:
         kMultiply,
         kDivide,
         kPower,
+        // Binary operations whose right operand is a constant (number) or a variable (slot).
+        kAddNumber,
+        kSubtractNumber,
+        kMultiplyNumber,
+        kDivideNumber,  // never by zero: such a division stays a kDivide
+        kPowerNumber,
+        kAddVariable,
+        kSubtractVariable,
+        kMultiplyVariable,
+        kDivideVariable,
+        kPowerVariable,
         kOpen,  // only on the operator stack while parsing
     };
     struct Op {
-        double number;
+        union {
+            double number;
+            const double* source;  // variable operations: where the value is read
+        };
         std::uint32_t slot;
         OpKind kind;
     };
@@ -67,25 +100,43 @@ private:
         OpKind kind;
         std::size_t pos;
     };
-    // A variable: its name as a range of text_ and its value.
+    enum class VariableState : std::uint8_t {
+        kUnassigned,
+        kOwnValue,
+        kBound,  // its operations read a caller's double
+    };
+    // A variable: its name as a range of text_, the name's hash and its own value.
     struct Variable {
-        std::size_t offset;
-        std::size_t length;
+        std::size_t hash;
         double value;
-        bool assigned;
+        std::uint32_t offset;
+        std::uint32_t length;
+        VariableState state;
     };
 
     void Clear();
     int Fail(const std::wstring& detail);
     void Emit(OpKind kind, double number = 0, std::uint32_t slot = 0);
+    void EmitBinary(OpKind kind);
     void PushBinary(OpKind kind, std::size_t pos);
     std::uint32_t SlotOf(std::size_t offset, std::size_t length);
+    int FindVariable(const wchar_t* name, std::size_t length, std::size_t hash) const;
+    void IndexVariable(std::size_t slot);
+    int DivisionByZero();
+    int NoSlot(int slot);
+    // Counts a first value; a bound variable reads its own value again.
+    void TakeOwnValue(Variable& v);
+    // Points the operations of one variable (or of all, slot npos) at where they read.
+    void PointOperations(std::size_t slot, const double* source);
     CStringW NameAt(std::size_t slot) const;
 
     std::wstring text_;
     std::vector<Op> ops_;
     std::vector<Pending> pending_;
     std::vector<Variable> variables_;
+    // Open-addressing index of the variables by name hash (slot + 1, 0 empty), kept once a
+    // formula has more than a few variables; fewer are compared directly.
+    std::vector<std::uint32_t> index_;
     std::vector<double> stack_;
     std::size_t unassigned_ = 0;
     int depth_ = 0;

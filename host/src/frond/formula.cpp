@@ -152,6 +152,7 @@ void CFormulaCalculator2::Clear() {
     ops_.clear();
     pending_.clear();
     variables_.clear();
+    index_.clear();
     unassigned_ = 0;
     depth_ = 0;
     maxDepth_ = 0;
@@ -165,12 +166,62 @@ int CFormulaCalculator2::Fail(const std::wstring& detail) {
 }
 
 void CFormulaCalculator2::Emit(OpKind kind, double number, std::uint32_t slot) {
-    ops_.push_back(Op{number, slot, kind});
-    if (kind == OpKind::kNumber || kind == OpKind::kVariable) {
-        if (++depth_ > maxDepth_) maxDepth_ = depth_;
-    } else if (kind != OpKind::kNegate) {
-        --depth_;
+    if (kind == OpKind::kNegate && !ops_.empty() && ops_.back().kind == OpKind::kNumber) {
+        ops_.back().number = -ops_.back().number;
+        return;
     }
+    if (kind != OpKind::kNumber && kind != OpKind::kVariable && kind != OpKind::kNegate) {
+        EmitBinary(kind);
+        return;
+    }
+    ops_.push_back(Op{number, slot, kind});
+    if (kind != OpKind::kNegate && ++depth_ > maxDepth_) maxDepth_ = depth_;
+}
+
+namespace {
+
+double Apply(std::uint8_t kind, double a, double b) {
+    switch (kind) {
+        case 0:
+            return a + b;
+        case 1:
+            return a - b;
+        case 2:
+            return a * b;
+        case 3:
+            return a / b;
+        default:
+            return std::pow(a, b);
+    }
+}
+
+}  // namespace
+
+// A binary operation. A right operand that is one constant or one variable goes into the
+// operation; when the left operand is a constant too, the result replaces both. A constant
+// operand is a single number push: any longer operand ends with an operation.
+void CFormulaCalculator2::EmitBinary(OpKind kind) {
+    const auto offset =
+        static_cast<std::uint8_t>(static_cast<int>(kind) - static_cast<int>(OpKind::kAdd));
+    --depth_;
+    const std::size_t n = ops_.size();
+    Op& right = ops_[n - 1];
+    const bool zeroDivisor =
+        kind == OpKind::kDivide && right.kind == OpKind::kNumber && right.number == 0;
+    if (right.kind == OpKind::kNumber && !zeroDivisor) {
+        if (n >= 2 && ops_[n - 2].kind == OpKind::kNumber) {
+            ops_[n - 2].number = Apply(offset, ops_[n - 2].number, right.number);
+            ops_.pop_back();
+            return;
+        }
+        right.kind = static_cast<OpKind>(static_cast<int>(OpKind::kAddNumber) + offset);
+        return;
+    }
+    if (right.kind == OpKind::kVariable) {
+        right.kind = static_cast<OpKind>(static_cast<int>(OpKind::kAddVariable) + offset);
+        return;
+    }
+    ops_.push_back(Op{0, 0, kind});
 }
 
 // Shunting step: before a binary operator goes onto the stack, the waiting operators that bind
@@ -203,13 +254,63 @@ void CFormulaCalculator2::PushBinary(OpKind kind, std::size_t pos) {
     pending_.push_back(Pending{kind, pos});
 }
 
+namespace {
+
+std::size_t NameHash(const wchar_t* name, std::size_t length) {
+    std::size_t h = 14695981039346656037ull;
+    for (std::size_t k = 0; k < length; ++k) {
+        h ^= static_cast<std::uint32_t>(name[k]);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// Formulas with at most this many variables compare names directly.
+constexpr std::size_t kDirectVariables = 8;
+
+}  // namespace
+
+int CFormulaCalculator2::FindVariable(const wchar_t* name, std::size_t length,
+                                      std::size_t hash) const {
+    auto matches = [&](const Variable& v) {
+        return v.hash == hash && v.length == length &&
+               std::wmemcmp(text_.data() + v.offset, name, length) == 0;
+    };
+    if (index_.empty()) {
+        for (std::size_t k = 0; k < variables_.size(); ++k)
+            if (matches(variables_[k])) return static_cast<int>(k);
+        return -1;
+    }
+    const std::size_t mask = index_.size() - 1;
+    for (std::size_t i = hash & mask; index_[i] != 0; i = (i + 1) & mask)
+        if (matches(variables_[index_[i] - 1])) return static_cast<int>(index_[i] - 1);
+    return -1;
+}
+
+// Enters a new variable into the index, building or doubling the index when it fills up.
+void CFormulaCalculator2::IndexVariable(std::size_t slot) {
+    if (variables_.size() <= kDirectVariables) return;
+    auto insert = [this](std::size_t k) {
+        const std::size_t mask = index_.size() - 1;
+        std::size_t i = variables_[k].hash & mask;
+        while (index_[i] != 0) i = (i + 1) & mask;
+        index_[i] = static_cast<std::uint32_t>(k + 1);
+    };
+    if (variables_.size() * 2 > index_.size()) {
+        index_.assign(std::max<std::size_t>(32, index_.size() * 2), 0);
+        for (std::size_t k = 0; k < slot; ++k) insert(k);
+    }
+    insert(slot);
+}
+
 std::uint32_t CFormulaCalculator2::SlotOf(std::size_t offset, std::size_t length) {
     const wchar_t* name = text_.data() + offset;
-    for (std::size_t k = 0; k < variables_.size(); ++k)
-        if (variables_[k].length == length &&
-            std::wmemcmp(text_.data() + variables_[k].offset, name, length) == 0)
-            return static_cast<std::uint32_t>(k);
-    variables_.push_back(Variable{offset, length, 0, false});
+    const std::size_t hash = NameHash(name, length);
+    const int found = FindVariable(name, length, hash);
+    if (found >= 0) return static_cast<std::uint32_t>(found);
+    variables_.push_back(Variable{hash, 0, static_cast<std::uint32_t>(offset),
+                                  static_cast<std::uint32_t>(length), VariableState::kUnassigned});
+    IndexVariable(variables_.size() - 1);
     return static_cast<std::uint32_t>(variables_.size() - 1);
 }
 
@@ -222,6 +323,9 @@ int CFormulaCalculator2::AnalyseFormula(const wchar_t* formula) {
     Clear();
     const std::size_t n = formula ? std::wcslen(formula) : 0;
     text_.assign(formula ? formula : L"", n);
+    // Every token adds at most one operation and one waiting operator: no growth while parsing.
+    ops_.reserve(n + 1);
+    pending_.reserve(n + 1);
     const wchar_t* s = text_.data();
 
     bool blank = true;
@@ -354,8 +458,10 @@ int CFormulaCalculator2::AnalyseFormula(const wchar_t* formula) {
         Emit(pending_.back().kind);
         pending_.pop_back();
     }
-    stack_.resize(static_cast<std::size_t>(maxDepth_));
+    // One entry more than the deepest stack: the first push saves the empty top below it.
+    stack_.resize(static_cast<std::size_t>(maxDepth_) + 1);
     unassigned_ = variables_.size();
+    PointOperations(static_cast<std::size_t>(-1), nullptr);
     analysed_ = true;
     lastError_.Empty();
     return 1;
@@ -367,18 +473,58 @@ int CFormulaCalculator2::GetVariableList(CVxList<CStringW>& out) {
 }
 
 int CFormulaCalculator2::SetVariableValue(const wchar_t* name, double value) {
-    const std::size_t length = name ? std::wcslen(name) : 0;
-    for (Variable& v : variables_) {
-        if (v.length != length || std::wmemcmp(text_.data() + v.offset, name, length) != 0)
-            continue;
-        v.value = value;
-        if (!v.assigned) {
-            v.assigned = true;
-            --unassigned_;
-        }
-        return 1;
-    }
+    const int slot = VariableSlot(name);
+    if (slot >= 0) return SetSlotValue(slot, value);
     lastError_ = L"计算式中没有变量" + CStringW(Quoted(name ? name : L""));
+    return 0;
+}
+
+int CFormulaCalculator2::VariableSlot(const wchar_t* name) const {
+    const std::size_t length = name ? std::wcslen(name) : 0;
+    return FindVariable(name, length, NameHash(name, length));
+}
+
+void CFormulaCalculator2::TakeOwnValue(Variable& v) {
+    if (v.state == VariableState::kBound)
+        PointOperations(static_cast<std::size_t>(&v - variables_.data()), &v.value);
+    else
+        --unassigned_;
+    v.state = VariableState::kOwnValue;
+}
+
+void CFormulaCalculator2::PointOperations(std::size_t slot, const double* source) {
+    constexpr std::size_t kAll = static_cast<std::size_t>(-1);
+    for (Op& op : ops_) {
+        const bool variable = op.kind == OpKind::kVariable || (op.kind >= OpKind::kAddVariable &&
+                                                               op.kind <= OpKind::kPowerVariable);
+        if (!variable) continue;
+        if (slot == kAll)
+            op.source = &variables_[op.slot].value;
+        else if (op.slot == slot)
+            op.source = source;
+    }
+}
+
+int CFormulaCalculator2::BindVariable(const wchar_t* name, const double* value) {
+    const int slot = VariableSlot(name);
+    if (slot < 0 || !value) {
+        lastError_ = L"计算式中没有变量" + CStringW(Quoted(name ? name : L""));
+        return 0;
+    }
+    Variable& v = variables_[static_cast<std::size_t>(slot)];
+    if (v.state == VariableState::kUnassigned) --unassigned_;
+    v.state = VariableState::kBound;
+    PointOperations(static_cast<std::size_t>(slot), value);
+    return 1;
+}
+
+int CFormulaCalculator2::NoSlot(int slot) {
+    lastError_ = L"计算式中没有变量槽" + CStringW(std::to_wstring(slot));
+    return 0;
+}
+
+int CFormulaCalculator2::DivisionByZero() {
+    lastError_ = L"除数为零";
     return 0;
 }
 
@@ -389,56 +535,86 @@ int CFormulaCalculator2::CalculateAnalyse(double& result) {
     }
     if (unassigned_ != 0) {
         std::size_t k = 0;
-        while (variables_[k].assigned) ++k;
+        while (variables_[k].state != VariableState::kUnassigned) ++k;
         lastError_ = L"变量“" + NameAt(k) + L"”未赋值";
         return 0;
     }
-    // The analysis proved the operations well formed and sized the stack for them.
-    double* top = stack_.data() - 1;
-    for (const Op& op : ops_) {
-        switch (op.kind) {
+    // The analysis proved the operations well formed and sized the stack for them. The top of
+    // the stack stays in `top`; `below` points at the entry under it. Every formula starts with
+    // a push, made here onto the empty stack.
+    const Op* op = ops_.data();
+    const Op* const end = op + ops_.size();
+    double top = op->kind == OpKind::kNumber ? op->number : *op->source;
+    double* below = stack_.data();
+    while (++op != end) {
+        switch (op->kind) {
             case OpKind::kNumber:
-                *++top = op.number;
+                *++below = top;
+                top = op->number;
                 break;
             case OpKind::kVariable:
-                *++top = variables_[op.slot].value;
+                *++below = top;
+                top = *op->source;
                 break;
             case OpKind::kNegate:
-                *top = -*top;
+                top = -top;
                 break;
             case OpKind::kAdd:
-                top[-1] += top[0];
-                --top;
+                top = *below-- + top;
                 break;
             case OpKind::kSubtract:
-                top[-1] -= top[0];
-                --top;
+                top = *below-- - top;
                 break;
             case OpKind::kMultiply:
-                top[-1] *= top[0];
-                --top;
+                top = *below-- * top;
                 break;
             case OpKind::kDivide:
-                if (top[0] == 0) {
-                    lastError_ = L"除数为零";
-                    return 0;
-                }
-                top[-1] /= top[0];
-                --top;
+                if (top == 0) return DivisionByZero();
+                top = *below-- / top;
                 break;
             case OpKind::kPower:
-                top[-1] = std::pow(top[-1], top[0]);
-                --top;
+                top = std::pow(*below--, top);
+                break;
+            case OpKind::kAddNumber:
+                top += op->number;
+                break;
+            case OpKind::kSubtractNumber:
+                top -= op->number;
+                break;
+            case OpKind::kMultiplyNumber:
+                top *= op->number;
+                break;
+            case OpKind::kDivideNumber:
+                top /= op->number;
+                break;
+            case OpKind::kPowerNumber:
+                top = std::pow(top, op->number);
+                break;
+            case OpKind::kAddVariable:
+                top += *op->source;
+                break;
+            case OpKind::kSubtractVariable:
+                top -= *op->source;
+                break;
+            case OpKind::kMultiplyVariable:
+                top *= *op->source;
+                break;
+            case OpKind::kDivideVariable:
+                if (*op->source == 0) return DivisionByZero();
+                top /= *op->source;
+                break;
+            case OpKind::kPowerVariable:
+                top = std::pow(top, *op->source);
                 break;
             case OpKind::kOpen:
                 break;
         }
     }
-    if (!std::isfinite(stack_[0])) {
+    if (!std::isfinite(top)) {
         lastError_ = L"计算结果无效";
         return 0;
     }
-    result = stack_[0];
+    result = top;
     lastError_.Empty();
     return 1;
 }
