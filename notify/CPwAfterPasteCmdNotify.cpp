@@ -174,14 +174,12 @@ void CPwAfterPasteCmdNotify::CommandExecuteComplate(CommandBase* cmd) {
     RepairSettleFields(*list);
     RepairBidStandard(*list);
     CopyHyJsFields(*list);
-    // Step 6, the framework-tender batch reset (ResetFrameBatchBills), belongs here and runs
-    // only when run.notUndo.
+    if (run.notUndo) ResetFrameBatchBills(*list);
     bool codesDone = RepairEditionBillCodes(*list);
     ClearItemCodes(*list);
     ResetSpeItemValue(*list);
     RebuildPastedFullCodes(*list, codesDone);
-    // Step 11, the industry-batch bill amount (SetHyPcBillAmount), belongs here and runs only
-    // when run.notUndo.
+    if (run.notUndo) SetHyPcBillAmount(*list);
     MarkDemolitionMaterials(*list);
     RecalcRationCost(*list);
     RecalcSplitCost(*list);

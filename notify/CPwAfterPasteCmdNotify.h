@@ -1,13 +1,16 @@
 // The after-paste notify: right after the host's paste or cover paste it repairs, in a fixed
 // order of steps, what the pasted nodes brought from where they were copied: settlement fields,
-// standard marks of the bid stages, industry settlement prices, edition bill codes, item codes,
-// speciality ratios, full codes, demolition materials, norm and split costs.
+// standard marks of the bid stages, industry settlement prices, the frame-batch reset of bill
+// items, edition bill codes, item codes, speciality ratios, full codes, the industry-batch amount
+// of bill items, demolition materials, norm and split costs.
 //
 // The pasted nodes are repaired directly: the paste's own undo and redo give them back as the
 // repairs left them. What a repair changes outside them (the paste target's scheme hashes, the
 // items that pasted proxies stand for, the nodes behind batch proxies, a cover-paste target
-// taken out of its parent) runs as nested commands kept per paste, undone when the paste is
-// undone and redone when it is redone, so that undo gives the project back exactly.
+// taken out of its parent, the batch values of a cover-paste target) runs as nested commands kept
+// per paste, undone when the paste is undone and redone when it is redone, so that undo gives
+// the project back exactly. The batch values of a bill the paste made live in the value table
+// that the paste enrolled for it, withdrawn by the paste's undo and enrolled again by its redo.
 #pragma once
 
 #include <memory>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "NotifyFrame.h"
+#include "domain/batch_model.h"
 #include "frond/command_base.h"
 #include "frond/command_manager.h"
 #include "frond/list.h"
@@ -84,10 +88,12 @@ private:
     void RepairSettleFields(NodeList& list);
     void RepairBidStandard(NodeList& list);
     void CopyHyJsFields(NodeList& list);
+    void ResetFrameBatchBills(NodeList& list);
     bool RepairEditionBillCodes(NodeList& list);
     void ClearItemCodes(NodeList& list);
     void ResetSpeItemValue(NodeList& list);
     void RebuildPastedFullCodes(NodeList& list, bool codesDone);
+    void SetHyPcBillAmount(NodeList& list);
     void MarkDemolitionMaterials(NodeList& list);
     void RecalcRationCost(NodeList& list);
     void RecalcSplitCost(NodeList& list);
@@ -102,6 +108,12 @@ private:
     void RecalcNorm(Node* norm, bool simplifiedTax);
     bool IsFullCodeUsed(const CStringW& code, Node* bill);
     CStringW GetItemSpeciality(Node* node);
+    // Appends the ids of the project's sub-projects (the 770 nodes below its batch root), in
+    // order; nothing without a batch root.
+    void GetPcSubPrjIds(const wchar_t* projectId, CVxList<const wchar_t*>& ids);
+    // Empties the bill's content and multi-formula through the host command
+    // "pw.cmd.CQuantityItemModifyCmd", executed directly.
+    void ResetQuantityItem(Node* bill);
 
     // Writes of the steps: straight into a pasted node, through a nested command elsewhere.
     bool IsPasted(Node* node) const;
@@ -112,6 +124,9 @@ private:
     void RebuildFullCode(ZjFrondEx::data::IParallelNodeEx* bill);
     void SetMaterialKind(ZjFrondEx::data::IParallelNodeEx* node, const CStringW& kind);
     void UpdateSplitCost(Node* node);
+    // The bill's amount (eQuantityFieldType 6) for the sub-project in its value table.
+    void SetBatchAmount(model::pc::IValueTable* table, Node* bill, const wchar_t* subPrjId,
+                        const ZjFrondEx::data::CObject& value);
     frond::commkit::CommandManager* Nested();
 
     Run* m_pRun = nullptr;

@@ -57,7 +57,7 @@ void AddArguments(std::vector<std::string>& out, host::HostProject& project,
         if (index == 0)
             for (auto& [key, value] : project.page.Values())
                 if (StartsWith(U8(key), prefix)) out.push_back(U8(key));
-    } else if (verb == "show" || verb == "tree") {
+    } else if (verb == "show" || verb == "tree" || verb == "select") {
         if (index == 0) AddNodeIds(out, prefix);
     } else if (verb == "delete") {
         AddNodeIds(out, prefix);

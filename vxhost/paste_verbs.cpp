@@ -7,6 +7,7 @@
 #include "standin/clipboard.h"
 #include "standin/model.h"
 #include "standin/paste_commands.h"
+#include "standin/project_list.h"
 #include "standin/tree_walk.h"
 #include "standin/utf8.h"
 
@@ -56,6 +57,12 @@ void CoverPasteStep(Session& session, const Step& step) {
     CVxList<frond::parallel::IParallelNode*> targets;
     for (frond::parallel::IParallelNode* node : Nodes(session, step)) targets.Add(node);
     session.RunCommand(new host::CCoverPasteCmd(targets));
+}
+
+void SelectStep(Session& session, const Step& step) {
+    host::HostNode* node = step.ArgCount() > 0 ? session.NodeArg(step, 0) : nullptr;
+    host::ProjectList::Get().Select(node);
+    session.Out() << "  project list: " << (node ? ToUtf8(node->Id()) : "nothing") << " selected\n";
 }
 
 }  // namespace vxhost

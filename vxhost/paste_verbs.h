@@ -11,5 +11,8 @@ void CopyStep(Session& session, const Step& step);
 void PasteStep(Session& session, const Step& step);
 // coverpaste <target-id>...: the host's cover paste onto the targets.
 void CoverPasteStep(Session& session, const Step& step);
+// select [<id>]: the node selected in the host's project list (none without an id), which a paste
+// into an industry-batch project reads.
+void SelectStep(Session& session, const Step& step);
 
 }  // namespace vxhost

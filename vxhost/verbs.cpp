@@ -249,6 +249,8 @@ const std::vector<Verb>& Verbs() {
          PasteStep},
         {"coverpaste", "<target-id>...", "cover the targets with the clipboard's nodes", 1, -1,
          CoverPasteStep},
+        {"select", "[<id>]", "select the node in the project list (nothing without an id)", 0, 1,
+         SelectStep},
         {"undo", "", "undo the last command", 0, 0, Undo},
         {"redo", "", "redo the last undone command", 0, 0, Redo},
         {"prop", "<key> <value>", "set a property of the project", 2, 2, Prop},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "standin/batch_enrolment.h"
 #include "standin/clipboard.h"
 #include "standin/model.h"
 
@@ -80,7 +81,10 @@ CCoverPasteCmd::CCoverPasteCmd(const CVxList<IParallelNode*>& targets) : ReviseE
             }
             SubtreeCopy copy = item->CopyForPaste(child);
             cover.children.push_back(copy.root);
-            for (HostNode* made : copy.made) m_dealt.Add(made);
+            for (HostNode* made : copy.made) {
+                m_dealt.Add(made);
+                m_made.push_back(made);
+            }
         }
         m_covers.push_back(std::move(cover));
     }
@@ -104,6 +108,7 @@ void CCoverPasteCmd::ExecuteCommand() {
         covered.children = cover.children;
         Restore(cover.target, covered);
     }
+    for (IParallelNode* bill : EnrolNewBills(m_made)) m_enrolled.push_back(bill);
 }
 
 void CCoverPasteCmd::ExecuteUndo() {
@@ -111,10 +116,12 @@ void CCoverPasteCmd::ExecuteUndo() {
         it->after = Capture(it->target);
         Restore(it->target, it->before);
     }
+    WithdrawBills(m_enrolled);
 }
 
 void CCoverPasteCmd::ExecuteRedo() {
     for (Cover& cover : m_covers) Restore(cover.target, cover.after);
+    EnrolBillsAgain(m_enrolled);
 }
 
 IParallelNode* CCoverPasteCmd::GetFocusNode() {

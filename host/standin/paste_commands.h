@@ -36,7 +36,9 @@ private:
 // fields (value and kind; its other fields stay) and, in place of its own children, copies of
 // the copied node's children (made with the command, kind 1). Undo gives each target back its
 // fields and children exactly, keeping what they were at that moment for the redo. Focus: the
-// first target. Dealt nodes: per target, the target and then its new nodes in pre-order.
+// first target. Dealt nodes: per target, the target and then its new nodes in pre-order. In a
+// batch project the new bills are enrolled in the batch model with empty value tables; undo
+// withdraws them and redo enrols them again.
 class HOST_API CCoverPasteCmd : public ZjFrondEx::cmd::CommandBaseEx,
                                 public ZjFrondEx::cmd::ReviseEventBase {
 public:
@@ -64,6 +66,9 @@ private:
     std::vector<Cover> m_covers;
     CVxList<frond::parallel::IParallelNode*> m_dealt;
     bool m_bRun = false;
+    // The nodes the command made, and the bills among them it enrolled in the batch model.
+    std::vector<frond::parallel::IParallelNode*> m_made;
+    std::vector<frond::parallel::IParallelNode*> m_enrolled;
 };
 
 }  // namespace host

@@ -16,9 +16,11 @@ namespace ZjFrondEx::cmd {
 // its source stands for. Execute inserts the copied nodes' copies at the index (an index beyond
 // the end, or below 0, appends), in order. Undo takes out those of them that are still listed
 // under the parent and redo puts exactly those back where they were, so nodes that others took
-// out after the paste stay out. Focus: the first pasted node. Dealt nodes: every pasted node,
-// the ones below included, in pre-order (null before the first run). A paste made as an undo
-// (putting cut nodes back) answers isUndo true while executed.
+// out after the paste stay out. In a batch project the pasted bills are enrolled in the batch
+// model with empty value tables; undo withdraws them and redo enrols them again. Focus: the first
+// pasted node. Dealt nodes: every pasted node, the ones below included, in pre-order (null before
+// the first run). A paste made as an undo (putting cut nodes back) answers isUndo true while
+// executed.
 class HOST_API CPasteCmd : public CommandBaseEx, public ReviseEventBase {
 public:
     CPasteCmd(frond::parallel::IParallelNode* parent, int index, bool asUndo = false);
@@ -38,6 +40,8 @@ private:
     bool m_bRun = false;
     // What the last undo took out: index under the parent and node, by ascending index.
     std::vector<std::pair<int, frond::parallel::IParallelNode*>> m_taken;
+    // The pasted bills that the paste enrolled in the batch model.
+    std::vector<frond::parallel::IParallelNode*> m_enrolled;
 };
 
 }  // namespace ZjFrondEx::cmd

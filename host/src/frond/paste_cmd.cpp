@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "standin/batch_enrolment.h"
 #include "standin/clipboard.h"
 #include "standin/model.h"
 #include "standin/node_copy.h"
@@ -33,6 +34,9 @@ void CPasteCmd::ExecuteCommand() {
     int count = m_pParent->GetChildCount();
     int at = m_nIndex < 0 || m_nIndex > count ? count : m_nIndex;
     for (IParallelNode* node : m_tops) m_pParent->InsertChild(at++, node);
+    std::vector<IParallelNode*> made;
+    for (int i = 0; i < m_dealt.GetCount(); ++i) made.push_back(m_dealt[i]);
+    for (IParallelNode* bill : host::EnrolNewBills(made)) m_enrolled.push_back(bill);
 }
 
 void CPasteCmd::ExecuteUndo() {
@@ -47,11 +51,13 @@ void CPasteCmd::ExecuteUndo() {
     }
     std::sort(m_taken.begin(), m_taken.end());
     for (auto it = m_taken.rbegin(); it != m_taken.rend(); ++it) m_pParent->RemoveChild(it->first);
+    host::WithdrawBills(m_enrolled);
 }
 
 void CPasteCmd::ExecuteRedo() {
     if (!m_pParent) return;
     for (auto& [index, node] : m_taken) m_pParent->InsertChild(index, node);
+    host::EnrolBillsAgain(m_enrolled);
 }
 
 IParallelNode* CPasteCmd::GetFocusNode() {
