@@ -254,4 +254,21 @@ TEST_F(PrecisionHostTest, ResourceSummaryIsTheProjectItemOfTheResourceSpeciality
     EXPECT_EQ(none.GetCount(), 0);
 }
 
+// A consumption item's "父级量" comes through its proxy in the item tree only: a scheme-side proxy
+// does not count.
+TEST_F(PrecisionHostTest, ParentAmountComesThroughTheItemTreeProxyOnly) {
+    HostNode* pi = Add(Project().itemRoot, 2, L"pi");
+    HostNode* b1 = Add(pi, 3, L"B1", {{L"数量", CObject(4.0)}});
+    HostNode* b2 = Add(pi, 3, L"B2", {{L"数量", CObject(2.0)}});
+    HostNode* w1 = Add(b1, 5, L"W1");
+    HostNode* scheme = Add(Add(Project().schemeRoot, 512, L"S1"), 514, L"SI1");
+    AddProxy(scheme, 513, w1, L"SX1");
+    double amount = 0;
+    EXPECT_EQ(U8(common::tool::CalcWastageAmount(L"含量*父级量", L"1.5", w1, amount)), "");
+    EXPECT_EQ(amount, 6.0) << "the own parent, not the scheme item";
+    AddProxy(b2, 516, w1, L"X1");
+    EXPECT_EQ(U8(common::tool::CalcWastageAmount(L"含量*父级量", L"1.5", w1, amount)), "");
+    EXPECT_EQ(amount, 3.0) << "the parent of the item-tree proxy";
+}
+
 }  // namespace

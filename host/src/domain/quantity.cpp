@@ -47,9 +47,20 @@ CStringW RootFormula(const FormulaRelate& relate) {
     return relate.relation == 1 ? CStringW(L"含量*父级量") : CStringW(L"含量");
 }
 
+// The item's attached consumption-item proxy (516) in its own project, the first made; a
+// scheme-side or batch proxy is none.
+IParallelNode* ItemTreeProxyOf(IParallelNode* item) {
+    const std::wstring projectId = item->GetProjectId();
+    for (host::HostNode* proxy : host::HostModel::Get().ProxiesOf(item))
+        if (proxy->GetType() == eQuantityType::WastageProxy && proxy->IsAttached() &&
+            projectId == proxy->GetProjectId())
+            return proxy;
+    return nullptr;
+}
+
 // The amount that "父级量" stands for in the item's formula.
 double ParentAmountOf(IParallelNode* item) {
-    IParallelNode* proxy = common::tool::GetProxy(item->GetProjectId(), item);
+    IParallelNode* proxy = ItemTreeProxyOf(item);
     IParallelNode* parent = proxy ? proxy->GetParent() : item->GetParent();
     if (parent) {
         int type = parent->GetType();
