@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "domain/bill_detailed_modify.h"
+#include "domain/set_precision_ext.h"
 #include "domain/quantity.h"
 #include "frond/exception.h"
 #include "services/names.h"
@@ -18,6 +19,7 @@
 #include "standin/bill_detailed_modify_cmd.h"
 #include "standin/extension_config.h"
 #include "standin/precision.h"
+#include "standin/precision_cmd.h"
 #include "standin/quantity_editor.h"
 #include "standin/service_registry.h"
 #include "tests/fixture.h"
@@ -269,6 +271,128 @@ TEST_F(PrecisionHostTest, ParentAmountComesThroughTheItemTreeProxyOnly) {
     AddProxy(b2, 516, w1, L"X1");
     EXPECT_EQ(U8(common::tool::CalcWastageAmount(L"含量*父级量", L"1.5", w1, amount)), "");
     EXPECT_EQ(amount, 3.0) << "the parent of the item-tree proxy";
+}
+
+// The extension as a plug-in would register it: traces what the host's command does with it.
+class TraceExt : public ZjFrondEx::cmd::CommandBaseEx, public ICmd_SetPrecisionExt {
+public:
+    static inline std::vector<std::string> trace;
+    ~TraceExt() override { trace.push_back("~"); }
+    void SetProjectID(const CStringW& id) override { trace.push_back("id " + U8(id)); }
+    void ExecuteCommand() override { trace.push_back("run"); }
+    void ExecuteUndo() override { trace.push_back("undo"); }
+};
+
+// An object of the extension's key that is no command.
+class NotACommand : public sof::framework::IObject, public ICmd_SetPrecisionExt {
+public:
+    void SetProjectID(const CStringW&) override {}
+};
+
+class HostPrecisionCmdTest : public vxtest::HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        TraceExt::trace.clear();
+        settings = &host::MakePrecisionSettings(Project());
+        settings->SetEntry(L"清单", L"m", 3);
+    }
+    static sof::framework::IObject* MakeTrace(const wchar_t* key) {
+        TraceExt::trace.push_back("make " + U8(std::wstring(key)));
+        return new TraceExt();
+    }
+    host::CSetPrecisionCmd* Cmd(std::vector<host::PrecisionEdit> edits, bool updateAll = true,
+                                host::ObjectMaker maker = MakeTrace, std::wstring id = L"P1") {
+        return new host::CSetPrecisionCmd(std::move(id), std::move(edits), updateAll,
+                                          std::move(maker));
+    }
+    std::vector<std::string> Changes() {
+        std::vector<std::string> out;
+        for (const std::wstring& t : mgr.LastJournal().ExternalChanges()) out.push_back(U8(t));
+        return out;
+    }
+    host::PrecisionSettings* settings = nullptr;
+    host::HostCommandManager mgr;
+};
+
+TEST_F(HostPrecisionCmdTest, ChangesTheSettingsRunsTheExtensionNestedAndUndoesExactly) {
+    const std::string before = vxtest::SnapshotAll();
+    host::CSetPrecisionCmd* cmd = Cmd({{L"清单", L"m", 1}, {L"消耗量", L"", 4}});
+    ASSERT_TRUE(mgr.Execute(cmd));
+    EXPECT_EQ(U8(cmd->GetCommandId()), "solvane.ui.cmd.SetPrecisionCmd");
+    EXPECT_EQ(settings->Decimals(L"清单", L"m"), 1);
+    EXPECT_EQ(settings->Decimals(L"消耗量", L"kg"), 4);
+    EXPECT_TRUE(settings->NeedUpdateAll());
+    EXPECT_EQ(TraceExt::trace,
+              (std::vector<std::string>{"make solvane.ui.cmd.SetPrecisionCmdExt", "id P1", "run"}));
+    EXPECT_EQ(cmd->GetSubCommandManager()->GetCount(), 1) << "kept by the sub-command manager";
+    EXPECT_EQ(Changes(), (std::vector<std::string>{"precision 清单 \"m\": 3 → 1",
+                                                   "precision 消耗量 \"\": (none) → 4",
+                                                   "precision update-all: off → on"}));
+    const std::string after = vxtest::SnapshotAll();
+
+    TraceExt::trace.clear();
+    ASSERT_TRUE(mgr.UndoLast());
+    EXPECT_EQ(vxtest::SnapshotAll(), before);
+    EXPECT_EQ(TraceExt::trace, (std::vector<std::string>{"undo", "~"})) << "extension first";
+    TraceExt::trace.clear();
+    ASSERT_TRUE(mgr.RedoLast());
+    EXPECT_EQ(vxtest::SnapshotAll(), after);
+    EXPECT_EQ(TraceExt::trace,
+              (std::vector<std::string>{"make solvane.ui.cmd.SetPrecisionCmdExt", "id P1", "run"}));
+}
+
+TEST_F(HostPrecisionCmdTest, WithoutTheRequestTheUpdateAllFlagStaysAsItWas) {
+    ASSERT_TRUE(mgr.Execute(Cmd({{L"清单", L"m", 1}}, false)));
+    EXPECT_FALSE(settings->NeedUpdateAll());
+    settings->SetNeedUpdateAll(true);
+    ASSERT_TRUE(mgr.Execute(Cmd({{L"清单", L"m", 2}}, false)));
+    EXPECT_TRUE(settings->NeedUpdateAll()) << "a request still open stays open";
+}
+
+TEST_F(HostPrecisionCmdTest, BadInputIsRefusedBeforeAnyChange) {
+    Project(L"P2");  // no settings
+    const std::string before = vxtest::SnapshotAll();
+    const struct {
+        const char* name;
+        host::CSetPrecisionCmd* cmd;
+        const char* error;
+    } cases[] = {
+        {"no settings", Cmd({{L"清单", L"m", 1}}, true, MakeTrace, L"P2"), "工程“P2”没有精度设置"},
+        {"too many places", Cmd({{L"清单", L"m", 1}, {L"清单", L"t", 16}}),
+         "精度必须是0到15之间的整数"},
+        {"negative places", Cmd({{L"清单", L"m", -1}}), "精度必须是0到15之间的整数"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(mgr.Execute(c.cmd));
+        EXPECT_EQ(U8(mgr.LastError()), c.error);
+        EXPECT_EQ(vxtest::SnapshotAll(), before);
+    }
+    EXPECT_TRUE(TraceExt::trace.empty()) << "no extension made";
+}
+
+TEST_F(HostPrecisionCmdTest, WithoutAnExtensionOnlyTheSettingsChange) {
+    const struct {
+        const char* name;
+        host::ObjectMaker maker;
+    } cases[] = {
+        {"no maker", nullptr},
+        {"nothing made", [](const wchar_t*) -> sof::framework::IObject* { return nullptr; }},
+        {"not a command",
+         [](const wchar_t*) -> sof::framework::IObject* { return new NotACommand(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Model().ClearCalls();
+        host::CSetPrecisionCmd* cmd = Cmd({{L"清单", L"m", 1}}, true, c.maker);
+        ASSERT_TRUE(mgr.Execute(cmd));
+        EXPECT_EQ(settings->Decimals(L"清单", L"m"), 1);
+        EXPECT_EQ(cmd->GetSubCommandManager()->GetCount(), 0);
+        EXPECT_EQ(Model().CallCount(L"SetPrecisionCmd: no extension"), 1);
+        ASSERT_TRUE(mgr.UndoLast());
+        EXPECT_EQ(settings->Decimals(L"清单", L"m"), 3);
+    }
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ public:
 }  // namespace
 
 void PrecisionSettings::SetNeedUpdateAll(bool need) {
+    HostModel::Get().Record(L"SetNeedUpdateAll", {OnOff(need)});
     if (need == needUpdateAll_) return;
     bool before = needUpdateAll_;
     Journaled([this, before] { needUpdateAll_ = before; },

@@ -15,7 +15,8 @@ namespace host {
 
 // Decimal places by (quantity type text, unit), a default, and the update-all request. Writes
 // made while a top-level command runs enter its journal (as host-side changes with their undo),
-// so that an abandoned command leaves the settings as they were.
+// so that an abandoned command leaves the settings as they were. SetNeedUpdateAll is recorded
+// ("SetNeedUpdateAll" {on|off}).
 class HOST_API PrecisionSettings : public IPrjPrecision {
 public:
     // (type text, unit) -> decimal places.
