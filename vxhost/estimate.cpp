@@ -16,6 +16,7 @@
 #include "vxhost/json_path.h"
 #include "standin/keys.h"
 #include "standin/model.h"
+#include "standin/precision.h"
 #include "standin/utf8.h"
 #include "vxhost/progress.h"
 
@@ -78,7 +79,19 @@ struct RefDef {
 };
 
 // Where the reader is: one frame per open object or list.
-enum class Ctx : std::uint8_t { Root, Properties, Edition, Batch, Nodes, Node, Fields, List };
+enum class Ctx : std::uint8_t {
+    Root,
+    Properties,
+    Edition,
+    Batch,
+    Nodes,
+    Node,
+    Fields,
+    List,
+    Precision,       // the precision settings
+    PrecisionTypes,  // their places: quantity type -> units
+    PrecisionUnits,  // one type's places: unit -> decimal places
+};
 
 struct Frame {
     explicit Frame(Ctx c, Tree t = Tree::Items, int n = -1) : ctx(c), tree(t), node(n) {}
@@ -107,9 +120,10 @@ enum NodeKey : unsigned {
     kRef = 256
 };
 constexpr const char* kRootKeys[] = {"version", "id",      "properties", "edition",
-                                     "items",   "schemes", "batch"};
+                                     "items",   "schemes", "batch",      "precision"};
 constexpr const char* kEditionKeys[] = {"plugin", "area"};
 constexpr const char* kBatchKeys[] = {"subProjects"};
+constexpr const char* kPrecisionKeys[] = {"default", "updateAll", "places"};
 
 template <size_t N>
 int KeyIndex(const char* const (&keys)[N], const std::string& key) {
@@ -139,7 +153,11 @@ class Reader {
 public:
     // Event interface of the parser.
     bool null() { return Scalar(Value{Value::Null}); }
-    bool boolean(bool) { return Scalar(Value{Value::Bool}); }
+    bool boolean(bool b) {
+        Value value{Value::Bool};
+        value.b = b;
+        return Scalar(value);
+    }
     bool number_integer(std::int64_t v) {
         Value value{Value::Int};
         value.i = v;
@@ -189,6 +207,15 @@ public:
     bool hasPlugin = false, hasArea = false;
     std::string plugin, area;
     bool hasBatch = false;
+    // The precision settings: the default, the update-all request and (type, unit, places).
+    struct PlacesDef {
+        int type;
+        std::string unit;
+        int places;
+    };
+    int precisionDefault = 2;
+    bool updateAll = false;
+    std::vector<PlacesDef> places;
     std::vector<NodeDef> defs;
     std::vector<RefDef> refs;
     std::unordered_map<std::string, int> ids;
@@ -202,6 +229,7 @@ private:
         enum Type { Null, Bool, Int, Float, String } type;
         std::int64_t i = 0;
         double d = 0;
+        bool b = false;
         std::string* s = nullptr;
     };
 
@@ -239,7 +267,7 @@ private:
                 if (k == "version") return "an integer";
                 if (k == "id") return "a text";
                 if (k == "properties") return "an object of texts";
-                if (k == "edition" || k == "batch") return "an object";
+                if (k == "edition" || k == "batch" || k == "precision") return "an object";
                 return "a list of nodes";
             case Ctx::Properties:
             case Ctx::Edition:
@@ -259,6 +287,14 @@ private:
                 return "a node (an object)";
             case Ctx::List:
                 return "a node id (a text)";
+            case Ctx::Precision:
+                if (k == "updateAll") return "true or false";
+                if (k == "places") return "an object of quantity types";
+                return "a number of decimal places (0 to 15)";
+            case Ctx::PrecisionTypes:
+                return "an object of units";
+            case Ctx::PrecisionUnits:
+                return "a number of decimal places (0 to 15)";
         }
         return "something else";
     }
@@ -287,6 +323,17 @@ private:
                     return Fail(Path(true),
                                 "unknown key; the batch model has the keys " + KeyList(kBatchKeys));
                 break;
+            case Ctx::Precision:
+                bit = KeyIndex(kPrecisionKeys, k);
+                if (bit < 0)
+                    return Fail(Path(true), "unknown key; the precision settings have the keys " +
+                                                KeyList(kPrecisionKeys));
+                break;
+            case Ctx::PrecisionTypes:
+                precisionType_ = ZjFrondEx::Enum::Text2eQuantityType(FromUtf8(k).c_str());
+                if (precisionType_ < 0)
+                    return Fail(Path(true), "unknown quantity type " + Quoted(k));
+                return true;
             case Ctx::Node:
                 bit = KeyIndex(kNodeKeys, k);
                 if (bit < 0)
@@ -333,6 +380,7 @@ private:
                     hasBatch = true;
                     return Push(Frame(Ctx::Batch));
                 }
+                if (object && k == "precision") return Push(Frame(Ctx::Precision));
                 if (!object && k == "items") return Push(Frame(Ctx::Nodes, Tree::Items));
                 if (!object && k == "schemes") return Push(Frame(Ctx::Nodes, Tree::Schemes));
                 break;
@@ -364,6 +412,12 @@ private:
                 break;
             case Ctx::List:
                 ++f.count;
+                break;
+            case Ctx::Precision:
+                if (object && k == "places") return Push(Frame(Ctx::PrecisionTypes));
+                break;
+            case Ctx::PrecisionTypes:
+                if (object) return Push(Frame(Ctx::PrecisionUnits));
                 break;
             default:
                 break;
@@ -485,10 +539,38 @@ private:
                 return NodeScalar(f, v);
             case Ctx::Fields:
                 return FieldScalar(f, v);
+            case Ctx::Precision:
+                if (k == "updateAll") {
+                    if (v.type != Value::Bool) break;
+                    updateAll = v.b;
+                    return true;
+                }
+                if (k == "default") return DecimalPlaces(v, precisionDefault);
+                break;
+            case Ctx::PrecisionUnits:
+                return UnitPlaces(k, v);
             default:
                 break;
         }
         return Expected(ExpectedAtKey());
+    }
+
+    bool DecimalPlaces(const Value& v, int& out) {
+        if (!Integer(v, out)) return false;
+        if (!host::IsValidPrecision(out))
+            return Fail(Path(true),
+                        "decimal places go from 0 to " + std::to_string(host::kMaxPrecision));
+        return true;
+    }
+
+    bool UnitPlaces(const std::string& unit, const Value& v) {
+        int n = 0;
+        if (!DecimalPlaces(v, n)) return false;
+        for (const PlacesDef& p : places)
+            if (p.type == precisionType_ && p.unit == unit)
+                return Fail(Path(true), "repeated quantity type and unit");
+        places.push_back({precisionType_, unit, n});
+        return true;
     }
 
     bool NodeScalar(Frame& f, const Value& v) {
@@ -588,6 +670,7 @@ private:
     std::unordered_map<std::string, int> keyIndex_;
     std::string refId_;
     int lastFieldKey_ = -1;
+    int precisionType_ = -1;  // the quantity type whose places are being read
     bool modelHasNodes_ = !host::HostModel::Get().Nodes().empty();
     Failure failure_;
     bool failed_ = false;
@@ -823,6 +906,7 @@ private:
             if (!model.AreaLabel().empty() && !project.page.Values().count(L"地区插件"))
                 project.page.Set(L"地区插件", model.AreaLabel());
         }
+        LoadPrecision(project);
         if (r_.hasBatch) {
             project.batchRoot = model.NewNode(eQuantityType::BatchRoot, project.id + L".batch");
             project.batchRoot->SetRoot(&project.id);
@@ -863,6 +947,16 @@ private:
                 list->Add(defs[static_cast<size_t>(r_.ids.at(r_.listIds[i]))].made);
         }
         return {&project, defs.size()};
+    }
+
+    // Every project has precision settings: the file's, else the default 2 for everything.
+    void LoadPrecision(host::HostProject& project) const {
+        host::PrecisionSettings& precision = host::MakePrecisionSettings(project);
+        precision.SetDefault(r_.precisionDefault);
+        for (const Reader::PlacesDef& p : r_.places)
+            precision.SetEntry(ZjFrondEx::Enum::eQuantityType2Text(p.type).str(), FromUtf8(p.unit),
+                               p.places);
+        precision.SetNeedUpdateAll(r_.updateAll);
     }
 
     std::string_view text_;

@@ -7,7 +7,8 @@
 //   "edition": {"plugin": "Velmar插件", "area": "Velmar版"},
 //   "items":   [node, ...],                         below the item-tree root "<id>.items"
 //   "schemes": [node, ...],                         below the scheme-tree root "<id>.schemes"
-//   "batch": {"subProjects": [node, ...]}           below the batch root "<id>.batch"
+//   "batch": {"subProjects": [node, ...]},          below the batch root "<id>.batch"
+//   "precision": {"default": 2, "updateAll": false, "places": {"消耗量": {"kg": 3, "": 2}}}
 // }
 //
 // node: {"id": "W1", "type": 5 or "消耗量", "kind": 1, "fields": {"含量": "2", "数量": 8.0},
@@ -17,6 +18,10 @@
 // the batch tree a node with "proxyOf" and no type is a batch proxy. "subId" gives a sub-project
 // (770) its id. {"ref": id} lists a node defined elsewhere once more (a reference entry, as the
 // other-schemes node holds them). "list" fills the node's dependent-node list.
+// "precision" gives the project's precision settings (every project has them; without the key
+// every quantity takes 2 decimal places): the decimal places (0 to 15) per quantity type (a type
+// name or number) and unit ("" for the type's other units), the default for the rest, and
+// whether every node of the quantity editor waits to be updated.
 #pragma once
 
 #include <cstddef>
