@@ -303,11 +303,19 @@ protected:
     host::ValueTable* table = nullptr;
 };
 
+// Whatever command the notify hears triggers it; its own run of the precision command is direct,
+// kept on purpose when the triggering command is undone.
 TEST_F(BatchPrecisionNotifyTest, BatchCostProjectsGetTheirBatchAmountsRoundedAfterTheNodes) {
-    notify->CommandExecuteComplate(nullptr);
+    host::HostCommandManager mgr;
+    mgr.AttachNotify(notify.get());
+    ASSERT_TRUE(mgr.Execute(new CModifyCmd(w2, ModifyDataValue(3, L"x", L"名称"))));
     EXPECT_EQ(Batch(L"S1"), "1.23");
     EXPECT_EQ(Batch(L"S2"), "2");
     EXPECT_EQ(Amount(b1), "3.33#2");
+    mgr.DetachNotify(notify.get());
+    ASSERT_TRUE(mgr.UndoLast());
+    EXPECT_EQ(Batch(L"S1"), "1.23") << "kept across the undo";
+    EXPECT_EQ(Amount(b1), "3.33#2") << "kept across the undo";
     Project().page.Set(L"插件类型", L"");
     table->Put(L"S1", L"数量", CObject(1.2345));
     notify->CommandExecuteComplate(nullptr);
