@@ -11,6 +11,7 @@
 #include "standin/service_registry.h"
 #include "standin/field_reads.h"
 #include "standin/batch_model.h"
+#include "standin/precision.h"
 #include "standin/model.h"
 
 using frond::parallel::IParallelNode;
@@ -50,6 +51,7 @@ std::string SnapshotAll() {
         out += Snapshot(p->schemeRoot);
         if (p->batchRoot) out += Snapshot(p->batchRoot);
         out += U8(host::DescribeBatchValues(*p));
+        out += U8(host::DescribePrecision(*p));
     }
     return out;
 }

@@ -51,7 +51,7 @@ inline std::string U8(const CStringW& w) {
 // detached flag, "ref" for an entry whose parent is another node (the other-schemes node's
 // children), and its fields in key order. Equal snapshots mean equal trees.
 std::string Snapshot(IParallelNode* root);
-// Every project's item, scheme and batch trees and its batch values.
+// Every project's item, scheme and batch trees, its batch values and its precision settings.
 std::string SnapshotAll();
 
 class HostTest : public ::testing::Test {

@@ -9,6 +9,7 @@
 
 #include "frond/node_views.h"
 #include "standin/batch_model.h"
+#include "standin/precision.h"
 #include "standin/model.h"
 #include "standin/utf8.h"
 #include "tests/fixture.h"
@@ -70,6 +71,7 @@ std::string Dump() {
     for (const auto& p : model.Projects()) {
         out << "project " << ToUtf8(p->id) << "\n";
         out << "batch model " << (host::FindBatchModel(p->id.c_str()) ? "yes" : "no") << "\n";
+        out << ToUtf8(host::DescribePrecision(*p)) << "\n";
         for (const auto& [key, value] : p->page.Values())
             out << "  " << ToUtf8(key) << "=" << ToUtf8(value) << "\n";
         for (HostNode* root : {p->itemRoot, p->schemeRoot, p->batchRoot})
@@ -153,7 +155,8 @@ TEST(FastEstimateReader, BuildsWhatThePreciseReaderBuilds) {
         const std::string fast = FastDump(text);
         // Batch values and line parameters are left to the precise reader.
         const bool leftToPrecise = text.find("\"values\"") != std::string::npos ||
-                                   text.find("\"lineParams\"") != std::string::npos;
+                                   text.find("\"lineParams\"") != std::string::npos ||
+                                   text.find("\"precision\"") != std::string::npos;
         if (leftToPrecise) {
             EXPECT_EQ(fast, "(gave up)");
             continue;

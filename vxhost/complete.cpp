@@ -74,6 +74,12 @@ void AddArguments(std::vector<std::string>& out, host::HostProject& project,
             AddFieldKeys(out, node(), prefix);
             AddMatching(out, prefix, {"attached", "detached"});
         }
+    } else if (verb == "precision") {
+        // <type> <unit> <places> triples: the quantity types at their places.
+        if (index % 3 == 0)
+            AddMatching(out, prefix,
+                        {"清单", "定额", "消耗量", "人工", "材料", "机械", "设备", "方案",
+                         "--no-update-all"});
     } else if (verb == "modify" || verb == "set") {
         // <id> then <key> <value> pairs: keys at the odd places.
         if (index == 0) AddNodeIds(out, prefix);

@@ -23,6 +23,7 @@
 #include "vxhost/line_params_file.h"
 #include "standin/keys.h"
 #include "standin/model.h"
+#include "standin/precision.h"
 #include "standin/utf8.h"
 #include "vxhost/progress.h"
 
@@ -105,9 +106,12 @@ enum class Ctx : std::uint8_t {
     Node,
     Fields,
     List,
-    Values,      // batch.values: bill id -> ...
-    BillValues,  // sub-project id -> ...
-    SubValues    // field key -> value
+    Values,          // batch.values: bill id -> ...
+    BillValues,      // sub-project id -> ...
+    SubValues,       // field key -> value
+    Precision,       // the precision settings
+    PrecisionTypes,  // their places: quantity type -> units
+    PrecisionUnits,  // one type's places: unit -> decimal places
 };
 
 struct Frame {
@@ -136,10 +140,11 @@ enum NodeKey : unsigned {
     kSubId = 128,
     kRef = 256
 };
-constexpr const char* kRootKeys[] = {"version", "id",      "properties", "edition",
-                                     "items",   "schemes", "batch",      "lineParams"};
+constexpr const char* kRootKeys[] = {"version", "id",    "properties", "edition",  "items",
+                                     "schemes", "batch", "lineParams", "precision"};
 constexpr const char* kEditionKeys[] = {"plugin", "area"};
 constexpr const char* kBatchKeys[] = {"subProjects", "values"};
+constexpr const char* kPrecisionKeys[] = {"default", "updateAll", "places"};
 
 template <size_t N>
 int KeyIndex(const char* const (&keys)[N], const std::string& key) {
@@ -169,7 +174,11 @@ class Reader {
 public:
     // Event interface of the parser.
     bool null() { return Scalar(Value{Value::Null}); }
-    bool boolean(bool) { return Scalar(Value{Value::Bool}); }
+    bool boolean(bool b) {
+        Value value{Value::Bool};
+        value.b = b;
+        return Scalar(value);
+    }
     bool number_integer(std::int64_t v) {
         Value value{Value::Int};
         value.i = v;
@@ -221,6 +230,15 @@ public:
     std::string plugin, area;
     bool hasBatch = false;
     std::vector<ValueDef> values;
+    // The precision settings: the default, the update-all request and (type, unit, places).
+    struct PlacesDef {
+        int type;
+        std::string unit;
+        int places;
+    };
+    int precisionDefault = 2;
+    bool updateAll = false;
+    std::vector<PlacesDef> places;
     std::vector<NodeDef> defs;
     std::vector<RefDef> refs;
     std::unordered_map<std::string, int> ids;
@@ -235,6 +253,7 @@ private:
         enum Type { Null, Bool, Int, Float, String } type;
         std::int64_t i = 0;
         double d = 0;
+        bool b = false;
         std::string* s = nullptr;
     };
 
@@ -272,7 +291,7 @@ private:
                 if (k == "version") return "an integer";
                 if (k == "id") return "a text";
                 if (k == "properties") return "an object of texts";
-                if (k == "edition" || k == "batch") return "an object";
+                if (k == "edition" || k == "batch" || k == "precision") return "an object";
                 if (k == "lineParams") return "an object of line types";
                 return "a list of nodes";
             case Ctx::Properties:
@@ -302,6 +321,14 @@ private:
                 return "a node (an object)";
             case Ctx::List:
                 return "a node id (a text)";
+            case Ctx::Precision:
+                if (k == "updateAll") return "true or false";
+                if (k == "places") return "an object of quantity types";
+                return "a number of decimal places (0 to 15)";
+            case Ctx::PrecisionTypes:
+                return "an object of units";
+            case Ctx::PrecisionUnits:
+                return "a number of decimal places (0 to 15)";
         }
         return "something else";
     }
@@ -349,6 +376,17 @@ private:
                     return Fail(Path(true),
                                 "unknown key; the batch model has the keys " + KeyList(kBatchKeys));
                 break;
+            case Ctx::Precision:
+                bit = KeyIndex(kPrecisionKeys, k);
+                if (bit < 0)
+                    return Fail(Path(true), "unknown key; the precision settings have the keys " +
+                                                KeyList(kPrecisionKeys));
+                break;
+            case Ctx::PrecisionTypes:
+                precisionType_ = ZjFrondEx::Enum::Text2eQuantityType(FromUtf8(k).c_str());
+                if (precisionType_ < 0)
+                    return Fail(Path(true), "unknown quantity type " + Quoted(k));
+                return true;
             case Ctx::Node:
                 bit = KeyIndex(kNodeKeys, k);
                 if (bit < 0)
@@ -397,6 +435,7 @@ private:
                     return Push(Frame(Ctx::Batch));
                 }
                 if (k == "lineParams") return Lines(lineParams.Open(object));
+                if (object && k == "precision") return Push(Frame(Ctx::Precision));
                 if (!object && k == "items") return Push(Frame(Ctx::Nodes, Tree::Items));
                 if (!object && k == "schemes") return Push(Frame(Ctx::Nodes, Tree::Schemes));
                 break;
@@ -435,6 +474,12 @@ private:
                 break;
             case Ctx::List:
                 ++f.count;
+                break;
+            case Ctx::Precision:
+                if (object && k == "places") return Push(Frame(Ctx::PrecisionTypes));
+                break;
+            case Ctx::PrecisionTypes:
+                if (object) return Push(Frame(Ctx::PrecisionUnits));
                 break;
             default:
                 break;
@@ -560,6 +605,16 @@ private:
                 return FieldScalar(f, v);
             case Ctx::SubValues:
                 return ValueScalar(v);
+            case Ctx::Precision:
+                if (k == "updateAll") {
+                    if (v.type != Value::Bool) break;
+                    updateAll = v.b;
+                    return true;
+                }
+                if (k == "default") return DecimalPlaces(v, precisionDefault);
+                break;
+            case Ctx::PrecisionUnits:
+                return UnitPlaces(k, v);
             default:
                 break;
         }
@@ -595,6 +650,24 @@ private:
         if (!valueKeys_.emplace(value.bill, value.sub, value.key).second)
             return Fail(Path(true), "repeated key");
         values.push_back(std::move(value));
+        return true;
+    }
+
+    bool DecimalPlaces(const Value& v, int& out) {
+        if (!Integer(v, out)) return false;
+        if (!host::IsValidPrecision(out))
+            return Fail(Path(true),
+                        "decimal places go from 0 to " + std::to_string(host::kMaxPrecision));
+        return true;
+    }
+
+    bool UnitPlaces(const std::string& unit, const Value& v) {
+        int n = 0;
+        if (!DecimalPlaces(v, n)) return false;
+        for (const PlacesDef& p : places)
+            if (p.type == precisionType_ && p.unit == unit)
+                return Fail(Path(true), "repeated quantity type and unit");
+        places.push_back({precisionType_, unit, n});
         return true;
     }
 
@@ -696,6 +769,7 @@ private:
     std::unordered_map<std::string, int> keyIndex_;
     std::string refId_;
     int lastFieldKey_ = -1;
+    int precisionType_ = -1;  // the quantity type whose places are being read
     bool modelHasNodes_ = !host::HostModel::Get().Nodes().empty();
     Failure failure_;
     bool failed_ = false;
@@ -949,6 +1023,7 @@ private:
             if (!model.AreaLabel().empty() && !project.page.Values().count(L"地区插件"))
                 project.page.Set(L"地区插件", model.AreaLabel());
         }
+        LoadPrecision(project);
         if (r_.hasBatch) {
             project.batchRoot = model.NewNode(eQuantityType::BatchRoot, project.id + L".batch");
             project.batchRoot->SetRoot(&project.id);
@@ -1005,6 +1080,16 @@ private:
                     : ZjFrondEx::data::CObject(CStringW(FromUtf8(v.text)));
             batch.TableOf(bill)->Put(FromUtf8(v.sub), FromUtf8(v.key), value);
         }
+    }
+
+    // Every project has precision settings: the file's, else the default 2 for everything.
+    void LoadPrecision(host::HostProject& project) const {
+        host::PrecisionSettings& precision = host::MakePrecisionSettings(project);
+        precision.SetDefault(r_.precisionDefault);
+        for (const Reader::PlacesDef& p : r_.places)
+            precision.SetEntry(ZjFrondEx::Enum::eQuantityType2Text(p.type).str(), FromUtf8(p.unit),
+                               p.places);
+        precision.SetNeedUpdateAll(r_.updateAll);
     }
 
     std::string_view text_;

@@ -10,6 +10,7 @@
 //   "batch": {"subProjects": [node, ...],           below the batch root "<id>.batch"
 //             "values": {"B1": {"S1": {"数量": 2.5}}}}  per bill, sub-project id and key
 //   "lineParams": {"架空线路": [row, ...], ...}        line parameters (vxhost/line_params_file.h)
+//   "precision": {"default": 2, "updateAll": false, "places": {"消耗量": {"kg": 3, "": 2}}}
 // }
 //
 // node: {"id": "W1", "type": 5 or "消耗量", "kind": 1, "fields": {"含量": "2", "数量": 8.0},
@@ -21,6 +22,10 @@
 // other-schemes node holds them). "list" fills the node's dependent-node list. A file with "batch"
 // is a batch project: every bill of its item tree has a value table, and "values" fills them
 // (bills of the item tree, sub-project ids that a sub-project of the file has; kinds as fields).
+// "precision" gives the project's precision settings (every project has them; without the key
+// every quantity takes 2 decimal places): the decimal places (0 to 15) per quantity type (a type
+// name or number) and unit ("" for the type's other units), the default for the rest, and
+// whether every node of the quantity editor waits to be updated.
 #pragma once
 
 #include <cstddef>

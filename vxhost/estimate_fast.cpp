@@ -1,6 +1,7 @@
 #include "vxhost/estimate_fast.h"
 
 #include "standin/batch_model.h"
+#include "standin/precision.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -807,6 +808,8 @@ private:
         // A batch project's model, every bill of the item tree enrolled, as the precise reader
         // makes it (batch values are the precise reader's: a file with them is left to it).
         if (hasBatch_) host::MakeBatchModel(project);
+        // Every project has precision settings; a file's own are the precise reader's.
+        host::MakePrecisionSettings(project);
         return {&project, defs_.size()};
     }
 

@@ -11,6 +11,7 @@
 #include "vxhost/report.h"
 #include "standin/journal.h"
 #include "standin/model.h"
+#include "standin/quantity_editor.h"
 #include "standin/utf8.h"
 
 namespace vxhost {
@@ -131,6 +132,8 @@ Session::Session(host::HostProject& project, CreateObjectFn create, std::ostream
         observers_.push_back(object);
         observerKeys_.push_back(U8(std::wstring(entry.key)));
     }
+    // The application shows the project's quantities in its quantity editor.
+    host::OpenQuantityEditor(project_.id);
 }
 
 Session::~Session() {
@@ -142,6 +145,7 @@ Session::~Session() {
         delete object;
     }
     host::DialogService::Get().SetInteractive(nullptr);
+    host::CloseQuantityEditor();
     if (editor_ && host::Workbench::Get().Page()) host::Workbench::Get().Page()->Close(editor_);
 }
 

@@ -1,6 +1,9 @@
 // The verb table of the session language: one small entry per verb.
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "commands/CModifyWstCmd_HYPC.h"
 #include "commands/CModifyWstCmd_PW.h"
@@ -14,6 +17,8 @@
 #include "domain/delete_detail_cmd.h"
 #include "standin/host_commands.h"
 #include "standin/routine_cmd.h"
+#include "standin/precision.h"
+#include "standin/precision_cmd.h"
 #include "services/names.h"
 #include "services/quantity_editor.h"
 #include "services/scheme_manager.h"
@@ -156,6 +161,46 @@ void Transport(Session& s, const Step& step) {
     if (direct) s.Out() << "  (written directly: not kept for undo)\n";
 }
 
+// One decimal-places argument: an integer from 0 to 15.
+int PlacesArg(const std::string& word) {
+    size_t used = 0;
+    int places = -1;
+    try {
+        places = std::stoi(word, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used != word.size() || !host::IsValidPrecision(places))
+        throw SessionError("decimal places go from 0 to " + std::to_string(host::kMaxPrecision) +
+                           ", not \"" + word + "\"");
+    return places;
+}
+
+// The host's own precision command, as its precision dialog runs it: the new decimal places per
+// quantity type and unit and, unless told otherwise, the request to update every node; the
+// command then runs the plug-in's extension made by key, and the precision observer hears it.
+void Precision(Session& s, const Step& step) {
+    bool updateAll = true;
+    std::vector<std::string> words;
+    for (size_t i = 0; i < step.ArgCount(); ++i) {
+        if (step.Arg(i) == "--no-update-all")
+            updateAll = false;
+        else
+            words.push_back(step.Arg(i));
+    }
+    if (words.empty() || words.size() % 3 != 0)
+        throw SessionError("usage: precision <type> <unit> <places> [...] [--no-update-all]");
+    std::vector<host::PrecisionEdit> edits;
+    for (size_t i = 0; i < words.size(); i += 3) {
+        int type = ZjFrondEx::Enum::Text2eQuantityType(FromUtf8(words[i]).c_str());
+        if (type < 0) throw SessionError("unknown quantity type \"" + words[i] + "\"");
+        edits.push_back({ZjFrondEx::Enum::eQuantityType2Text(type).str(), FromUtf8(words[i + 1]),
+                         PlacesArg(words[i + 2])});
+    }
+    s.RunCommand(new host::CSetPrecisionCmd(s.Project().id, std::move(edits), updateAll,
+                                            [&s](const wchar_t* key) { return s.Create(key); }));
+}
+
 void Undo(Session& s, const Step&) {
     s.Undo();
 }
@@ -251,6 +296,8 @@ const std::vector<Verb>& Verbs() {
          CoverPasteStep},
         {"select", "[<id>]", "select the node in the project list (nothing without an id)", 0, 1,
          SelectStep},
+        {"precision", "<type> <unit> <places> [...] [--no-update-all]",
+         "change decimal places with the host's precision command", 3, -1, Precision},
         {"undo", "", "undo the last command", 0, 0, Undo},
         {"redo", "", "redo the last undone command", 0, 0, Redo},
         {"prop", "<key> <value>", "set a property of the project", 2, 2, Prop},

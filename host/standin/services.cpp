@@ -14,6 +14,8 @@
 #include "standin/field_reads.h"
 #include "standin/batch_model.h"
 #include "standin/line_params.h"
+#include "standin/precision.h"
+#include "standin/quantity_editor.h"
 #include "standin/model.h"
 #include "standin/service_registry.h"
 #include "standin/node_types.h"
@@ -76,8 +78,6 @@ public:
     }
 };
 
-class QuantityEditorService : public IQuantityEditorService {};
-class PrecisionMgrService : public IPrecisionMgrService {};
 class CommandService : public ICommandService {};
 
 template <typename T>
@@ -89,10 +89,10 @@ void RegisterOnce(ServiceRegistry& registry, const wchar_t* name) {
 }  // namespace
 
 void RegisterDefaultServices(ServiceRegistry& registry) {
-    RegisterOnce<QuantityEditorService>(registry, kQuantityEditorServiceName);
+    registry.Register(kQuantityEditorServiceName, &QuantityEditorServiceImpl());
     RegisterOnce<SchemeManagerService>(registry, kSchemeManagerServiceName);
     RegisterOnce<ProjectItemsMgrService>(registry, kProjectItemsMgrServiceName);
-    RegisterOnce<PrecisionMgrService>(registry, kPrecisionMgrServiceName);
+    registry.Register(kPrecisionMgrServiceName, &PrecisionService());
     registry.Register(kPcModelServiceName, &BatchModelService());
     RegisterOnce<ProjectPropertyMgrService>(registry, kProjectPropertyMgrServiceName);
     RegisterOnce<PwProjectAccessService>(registry, kPwProjectAccessServiceName);
