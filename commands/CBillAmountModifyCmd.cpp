@@ -1,6 +1,7 @@
 #include "CBillAmountModifyCmd.h"
 
 #include "CSchemeItemModifyCmd.h"
+#include "sub_prj_amount_text.h"
 #include "../frame/fields.h"
 #include "../frame/node_types.h"
 #include "../frame/service_locator.h"
@@ -254,12 +255,8 @@ void CBillAmountModifyCmd::SetPcSubPrjBillAmount(IParallelNode* node) {
     model::pc::IValueTable* table = PcModel()->GetValueTable(node);
     if (!table) return;
     for (int i = 0; i < ids.GetCount(); ++i) {
-        CObject* value = table->GetValue(ids[i], FieldKey(FieldNo::Amount));
-        if (!value) continue;
-        CStringW entry;
-        entry.Format(L"%s_%s", ids[i], NumberText(value->ToDouble()).GetString());
-        if (!m_strSaved.IsEmpty()) m_strSaved += L",";
-        m_strSaved += entry;
+        if (CObject* value = table->GetValue(ids[i], FieldKey(FieldNo::Amount)))
+            vxpw::AppendSubPrjAmount(m_strSaved, ids[i], value->ToDouble());
     }
 }
 
@@ -268,11 +265,6 @@ void CBillAmountModifyCmd::ReSetBillPrjAmount(IParallelNode* node, const CString
     if (!PcModel() || !HasTypedAccess(m_pBill)) return;
     model::pc::IValueTable* table = ValueTable();
     if (!table) return;
-    CVxList<CStringW> entries;
-    ZjFrondEx::commkit::CStringFunctor::Split(text, L",", entries);
-    for (int i = 0; i < entries.GetCount(); ++i) {
-        CVxList<CStringW> parts;
-        ZjFrondEx::commkit::CStringFunctor::Split(entries[i], L"_", parts);
-        if (parts.GetCount() == 2) WriteValue(table, parts[0], CObject(Factor(parts[1])));
-    }
+    for (const vxpw::SubPrjAmountEntry& entry : vxpw::ReadSubPrjAmounts(text))
+        WriteValue(table, entry.subPrjId, CObject(Factor(entry.amount)));
 }

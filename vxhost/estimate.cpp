@@ -24,6 +24,7 @@
 #include "standin/keys.h"
 #include "standin/model.h"
 #include "standin/precision.h"
+#include "standin/sub_project_ids.h"
 #include "standin/utf8.h"
 #include "vxhost/progress.h"
 
@@ -710,6 +711,8 @@ private:
         }
         if (k == "subId") {
             if (!Text(v, true)) return false;
+            std::wstring fault = host::SubProjectIdFault(FromUtf8(*v.s));
+            if (!fault.empty()) return Fail(Path(true), ToUtf8(fault));
             n.subId = std::move(*v.s);
             return true;
         }

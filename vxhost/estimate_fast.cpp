@@ -2,6 +2,7 @@
 
 #include "standin/batch_model.h"
 #include "standin/precision.h"
+#include "standin/sub_project_ids.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -649,6 +650,8 @@ private:
         if (n.type == eQuantityType::SubProject) {
             std::wstring subId;
             if (!Decoded(n.subId, subId)) return false;
+            // An id the host refuses is the precise reader's to report, with its place.
+            if (!host::SubProjectIdFault(subId).empty()) return false;
             made = model.NewSubProject(subId, std::move(id));
         } else if (IsProxyType(n.type)) {
             made = model.NewProxy(n.type, nullptr, std::move(id));  // standing for nothing

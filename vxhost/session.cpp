@@ -19,7 +19,8 @@ namespace vxhost {
 namespace {
 
 // The plug-in's observers, in the order they are attached. A filter limits an observer to one
-// command id; the precision observer hears only the host's precision command.
+// command id; the precision observer hears only the host's precision command, the bill code
+// observer only the host's project-item modify command.
 struct ObserverEntry {
     const wchar_t* key;
     const wchar_t* filter;
@@ -32,10 +33,13 @@ const ObserverEntry kObservers[] = {
     {L"solvane.ui.PwSchemeModifySignCmdNotify", L"", false},
     {L"solvane.ui.CmdNotify.PwAddSelfQuantity", L"", false},
     {L"solvane.ui.CmdNotify.PwAddUserDefineWast", L"", false},
-    {L"solvane.ui.CmdNotify.PwSignBillCode", L"", false},
     {L"solvane.ui.PwPrecisionCmdNotify", L"solvane.ui.cmd.SetPrecisionCmd", false},
     {L"solvane.ui.PwAddProjectItemCmdNotify", L"", false},
     {L"solvane.ui.CmdNotify.ModifyItemLayerCmd", L"", false},
+    // The bill codes are signed after the item layer's edits of bills, and after the other
+    // observers: the signing reads the batch values the item layer observer writes, and the full
+    // codes it signs must not change after it.
+    {L"solvane.ui.CmdNotify.PwSignBillCode", L"comp.cmd.modifyprojectitem", false},
     {L"solvane.ui.CmdNotify.UpdateTfEditorNotify", L"", true},
 };
 

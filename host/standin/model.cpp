@@ -3,12 +3,15 @@
 
 #include <algorithm>
 #include <set>
+#include <stdexcept>
 #include <tuple>
 #include <unordered_set>
 #include "standin/field_reads.h"
 #include "standin/journal.h"
 #include "standin/keys.h"
 #include "standin/node_types.h"
+#include "standin/sub_project_ids.h"
+#include "standin/utf8.h"
 
 using frond::parallel::IParallelNode;
 using ZjFrondEx::data::CObject;
@@ -528,6 +531,8 @@ HostNode* HostModel::NewBatchProxy(IParallelNode* source, std::wstring id) {
 }
 
 HostNode* HostModel::NewSubProject(const std::wstring& subId, std::wstring id) {
+    std::wstring fault = SubProjectIdFault(subId);
+    if (!fault.empty()) throw std::invalid_argument(ToUtf8(fault));
     return Adopt(std::make_unique<SubProjectNode>(std::move(id), subId));
 }
 

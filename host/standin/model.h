@@ -125,7 +125,8 @@ public:
     HostNode* NewProxy(int type, frond::parallel::IParallelNode* target, std::wstring id = L"");
     // A batch-tree proxy standing for an item-tree node.
     HostNode* NewBatchProxy(frond::parallel::IParallelNode* source, std::wstring id = L"");
-    // A sub-project node (770) with its sub-project id.
+    // A sub-project node (770) with its sub-project id; an id with "_" or "," is refused
+    // (std::invalid_argument, see SubProjectIdFault).
     HostNode* NewSubProject(const std::wstring& subId, std::wstring id = L"");
     HostNode* FindNode(const std::wstring& id) const;
     // How many distinct ids the nodes have: fewer than Nodes() when ids repeat (the later node

@@ -1,6 +1,8 @@
 // The batch model of a batch project (批次工程): for every enrolled bill item, a table of values
 // per sub-project (子工程), the amount under the key text of eQuantityFieldType 6 ("数量") among
 // them. The host owns the model and its tables; callers use them, never free them.
+// Sub-project ids hold neither "_" nor ",", the separators of the sub-project amount texts
+// ("S1_12.5,S2_3"): the host refuses such ids where sub-projects are made.
 #pragma once
 
 #include "frond/node.h"

@@ -1,0 +1,42 @@
+// The item layer modify notify: after the host's project-item modify command has changed a bill
+// of an industry-batch bill project, the bill's sub-project quantities ("子工程数量", a text such
+// as "S1_12.5,S2_3") are copied into the batch model, one amount per sub-project.
+//
+// The amounts are written by a nested command of the observer's own, kept per modify command:
+// undo of the modify command takes them back (a value that was not there is removed again) and
+// redo writes them again, so that undo gives back the batch model exactly.
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+
+#include "NotifyFrame.h"
+#include "frond/command_base.h"
+#include "frond/command_manager.h"
+#include "frond/node.h"
+
+class CVxPwModifyItemLayerCmdNotify : public vxpw::CPwCmdNotifyBase {
+public:
+    CVxPwModifyItemLayerCmdNotify();
+    ~CVxPwModifyItemLayerCmdNotify() override;
+
+    // "comp.cmd.modifyprojectitem": the sub-project amounts of its focus node; other commands
+    // are ignored.
+    void CommandExecuteComplate(frond::commkit::CommandBase* cmd) override;
+    // Takes back the amounts that the command's execution wrote.
+    void CommandUndoComplate(frond::commkit::CommandBase* cmd) override;
+    // Writes them again after the command has been redone.
+    void CommandRedoComplate(frond::commkit::CommandBase* cmd) override;
+
+    // The manager holding the amounts written after the command, or null (diagnostics and tests).
+    frond::commkit::CommandManager* NestedManager(frond::commkit::CommandBase* cmd) const;
+
+private:
+    // Copies the amounts of the bill's "子工程数量" into its value table through the manager.
+    void RestoreSubPrjAmounts(frond::parallel::IParallelNode* node,
+                              frond::commkit::CommandManager& nested);
+
+    std::unordered_map<frond::commkit::CommandBase*,
+                       std::unique_ptr<frond::commkit::CommandManager>>
+        m_nestedManagers;
+};
