@@ -3,6 +3,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "amount_path.h"
 #include "wst_relation.h"
 #include "../frame/service_locator.h"
 #include "frond/convert.h"
@@ -127,42 +128,6 @@ struct AmountFrame {
     int next = 0;
 };
 
-// The nodes from the start of the update down to the one being worked on. Kept on the heap, so
-// that deep trees cannot exhaust the stack; an item already on it is not entered again, so that
-// a proxy standing for its own parent item or an ancestor cannot make the walk endless.
-class AmountPath {
-public:
-    bool Empty() const { return frames_.empty(); }
-    bool IsRootFrame() const { return frames_.size() == 1; }
-    AmountFrame& Top() { return frames_.back(); }
-    bool Contains(IParallelNode* item) const { return onPath_.count(item) > 0; }
-
-    void Enter(IParallelNode* node, IProjectItem* projectItem) {
-        AmountFrame frame{node,
-                          projectItem,
-                          vxpw::FieldDouble(node, FieldKey(FieldNo::Amount)),
-                          projectItem->GetItemProperty(kSpecialityProperty),
-                          {},
-                          0};
-        for (int i = 0; i < node->GetChildCount(); ++i) {
-            IParallelNode* child = node->GetChild(i);
-            if (common::filter::CFilterFun::WastageOrProxyFilter(child, nullptr))
-                frame.children.Add(child);
-        }
-        onPath_.insert(node);
-        frames_.push_back(std::move(frame));
-    }
-
-    void Leave() {
-        onPath_.erase(frames_.back().node);
-        frames_.pop_back();
-    }
-
-private:
-    std::vector<AmountFrame> frames_;
-    std::unordered_set<IParallelNode*> onPath_;
-};
-
 // The consumption item a child stands for: the child, or the item of a proxy.
 IParallelNode* ItemOf(IParallelNode* child) {
     auto* proxy = dynamic_cast<model::quantity::IWastageProxy*>(child);
@@ -241,7 +206,7 @@ double CModifyWstCmd_PW::CalclatorInnerAmount(const CStringW& text) {
 }
 
 bool CModifyWstCmd_PW::UpadateItemAmount(IParallelNode* start) {
-    AmountPath path;
+    vxpw::AmountPath<AmountFrame> path;
     // Opens a node's children for update; false when the node cannot be walked. A child item
     // listed by its frame's node has the same project item above it, found without a climb.
     auto enter = [&](IParallelNode* node, AmountFrame* from) {
@@ -254,7 +219,12 @@ bool CModifyWstCmd_PW::UpadateItemAmount(IParallelNode* start) {
         else
             projectItem = GetParentItem(node);
         if (!projectItem) return false;
-        path.Enter(node, projectItem);
+        path.Enter({node,
+                    projectItem,
+                    vxpw::FieldDouble(node, FieldKey(FieldNo::Amount)),
+                    projectItem->GetItemProperty(kSpecialityProperty),
+                    {},
+                    0});
         return true;
     };
     if (!enter(start, nullptr)) return false;
@@ -263,7 +233,7 @@ bool CModifyWstCmd_PW::UpadateItemAmount(IParallelNode* start) {
     bool answer = true;
     // Ends the node on top: the start node's answer is the operation's, the others' are unused.
     auto leave = [&](bool result) {
-        if (path.IsRootFrame()) answer = result;
+        if (path.IsStart()) answer = result;
         path.Leave();
     };
     while (!path.Empty()) {

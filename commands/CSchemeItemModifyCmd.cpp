@@ -1,5 +1,7 @@
 #include "CSchemeItemModifyCmd.h"
 
+#include "amount_path.h"
+
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -92,37 +94,6 @@ struct AmountFrame {
     double amount;
     CVxList<IParallelNode*> children;
     int next = 0;
-};
-
-// The nodes from the start of the update down to the one being worked on, kept on the heap so
-// that deep trees cannot exhaust the call stack. An item already on it is not entered again: a
-// proxy that stands for its own parent item or an ancestor would otherwise never end.
-class AmountPath {
-public:
-    bool Empty() const { return frames_.empty(); }
-    bool IsStart() const { return frames_.size() == 1; }
-    AmountFrame& Top() { return frames_.back(); }
-    bool Contains(IParallelNode* item) const { return onPath_.count(item) > 0; }
-
-    void Enter(IParallelNode* node, IProjectItem* above) {
-        AmountFrame frame{node, above, vxpw::FieldDouble(node, FieldKey(FieldNo::Amount)), {}, 0};
-        for (int i = 0; i < node->GetChildCount(); ++i) {
-            IParallelNode* child = node->GetChild(i);
-            if (common::filter::CFilterFun::WastageOrProxyFilter(child, nullptr))
-                frame.children.Add(child);
-        }
-        onPath_.insert(node);
-        frames_.push_back(std::move(frame));
-    }
-
-    void Leave() {
-        onPath_.erase(frames_.back().node);
-        frames_.pop_back();
-    }
-
-private:
-    std::vector<AmountFrame> frames_;
-    std::unordered_set<IParallelNode*> onPath_;
 };
 
 // The project item above a child of the frame's node, known without a climb.
@@ -254,8 +225,12 @@ void CSchemeItemModifyCmd::ModifyItemFormula(IParallelNode* node, const CStringW
 
 bool CSchemeItemModifyCmd::UpadateItemAmount(IParallelNode* start) {
     if (!HasTypedAccess(start)) return false;
-    AmountPath path;
-    path.Enter(start, FirstProjectItemAbove(start));
+    vxpw::AmountPath<AmountFrame> path;
+    path.Enter({start,
+                FirstProjectItemAbove(start),
+                vxpw::FieldDouble(start, FieldKey(FieldNo::Amount)),
+                {},
+                0});
     frond::parallel::CFormulaCalculator2 calc;
     bool answer = true;
     // Ends the node on top; the start node's answer is the operation's, the others' are unused.
@@ -291,7 +266,7 @@ bool CSchemeItemModifyCmd::UpadateItemAmount(IParallelNode* start) {
         RunNested(new common::cmd::CModifyWstCmd(
             item, ModifyDataValue(2, NumberText(amount), FieldKey(FieldNo::Amount)),
             projectItem->GetItemProperty(kSpecialityProperty), nullptr, true));
-        path.Enter(item, projectItem);
+        path.Enter({item, projectItem, vxpw::FieldDouble(item, FieldKey(FieldNo::Amount)), {}, 0});
     }
     return answer;
 }
