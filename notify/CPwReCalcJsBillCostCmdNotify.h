@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "NotifyFrame.h"
+#include "node_table.h"
 #include "frond/command_base.h"
 #include "frond/command_manager.h"
 
@@ -39,7 +40,14 @@ private:
     using Manager = frond::commkit::CommandManager;
 
     bool Guard() const { return NoProject() || !m_bJsPrj; }
-    void Compare(Manager* manager);
+    void TakeSnapshot();
+    // Keeps a locked bill's hash and its cost children with their fingerprints.
+    void KeepBill(Node* bill, const std::vector<Node*>& costChildren);
+    void Compare(frond::commkit::CommandBase* cmd, Manager* manager);
+    // The locked settlement bills to compare after cmd, in the scan's order: every one, or, when
+    // the snapshot was taken before cmd and what cmd wrote is known, the ones whose comparison
+    // those writes can change (the others compare unchanged).
+    CVxList<Node*> BillsToCompare(frond::commkit::CommandBase* cmd);
     // Whether a cost child changed or went away, and whether every changed one is
     // owner-supplied-related.
     void CompareChildren(Node* bill, bool& changed, bool& allOwnerSupplied);
@@ -50,15 +58,23 @@ private:
     void AskOwnerSupplied(Node* bill, Manager* manager);
     void Unlock(Node* bill, Manager* manager);
     long Snapshot(Node* node) const;
+    bool OwnerSuppliedBefore(Node* node) const;
+
+    // What the snapshot keeps of a cost child.
+    struct Before {
+        long fingerprint = 0;
+        bool ownerSupplied = false;
+    };
 
     bool m_bJsPrj = false;
     std::unordered_map<frond::commkit::CommandBase*, std::unique_ptr<Manager>> m_nestedManagers;
     // Snapshot before the command.
     std::unordered_map<Node*, unsigned long> m_billHashes;
     std::unordered_set<Node*> m_bidLockedBills;
-    std::unordered_map<Node*, long> m_fingerprints;
-    std::unordered_set<Node*> m_ownerSuppliedBefore;
+    vxpw::NodeTable<Before> m_fingerprints;
     // The cost children of each locked settlement bill, so that one that is no longer under the
     // bill after the command counts as changed.
     std::unordered_map<Node*, std::vector<Node*>> m_costChildren;
+    // The command the snapshot was taken before (null: none, or one that takes none).
+    frond::commkit::CommandBase* m_snapshotBefore = nullptr;
 };
