@@ -264,22 +264,25 @@ CommandManager* CPwReCalcJsBillCostCmdNotify::NestedManager(CommandBase* cmd) co
     return it == m_nestedManagers.end() ? nullptr : it->second.get();
 }
 
-long CPwReCalcJsBillCostCmdNotify::Snapshot(Node* node) const {
-    const Before* before = m_fingerprints.Find(node);
-    return before ? before->fingerprint : 0;
-}
-
-bool CPwReCalcJsBillCostCmdNotify::OwnerSuppliedBefore(Node* node) const {
-    const Before* before = m_fingerprints.Find(node);
-    return before && before->ownerSupplied;
+const CPwReCalcJsBillCostCmdNotify::Kept* CPwReCalcJsBillCostCmdNotify::KeptOf(
+    Node* node, const std::vector<Kept>* own, size_t index) {
+    if (own && index < own->size() && (*own)[index].node == node) return &(*own)[index];
+    if (!m_keptIndexed) {
+        for (const auto& entry : m_costChildren)
+            for (const Kept& kept : entry.second) m_keptIndex[kept.node] = &kept;
+        m_keptIndexed = true;
+    }
+    const Kept* const* found = m_keptIndex.Find(node);
+    return found ? *found : nullptr;
 }
 
 void CPwReCalcJsBillCostCmdNotify::CommandPreComplate(CommandBase* cmd) {
     if (Guard() || !cmd) return;
     m_billHashes.clear();
     m_bidLockedBills.clear();
-    m_fingerprints.Clear();
     m_costChildren.clear();
+    m_keptIndex.Clear();
+    m_keptIndexed = false;
     m_snapshotBefore = nullptr;
     CStringW id = cmd->GetCommandId();
     if (IsAddedItemCommand(id) || id == L"qty.cmd.deletewstcmdproxy" || id == kDeleteDetailId)
@@ -321,13 +324,12 @@ void CPwReCalcJsBillCostCmdNotify::TakeSnapshot() {
 }
 
 void CPwReCalcJsBillCostCmdNotify::KeepBill(Node* bill, const std::vector<Node*>& costChildren) {
-    std::vector<IParallelNode*>& children = m_costChildren[bill];
+    std::vector<Kept>& children = m_costChildren[bill];
+    children.reserve(costChildren.size());
     for (IParallelNode* child : costChildren) {
         if (!child || !vxpw::NodeCast<IParallelNodeEx>(child)) continue;
-        children.push_back(child);
-        Before& before = m_fingerprints[child];
-        before.fingerprint = Settlement()->GetWastFieldValStr(child);
-        before.ownerSupplied = child->GetType() == NodeType::Wastage && IsOwnerSupplied(child);
+        children.push_back({child, Settlement()->GetWastFieldValStr(child),
+                            child->GetType() == NodeType::Wastage && IsOwnerSupplied(child)});
     }
     m_billHashes[bill] = BillHash(bill);
 }
@@ -407,7 +409,14 @@ void CPwReCalcJsBillCostCmdNotify::CompareChildren(Node* bill, bool& changed,
     // bill (they still answer their fields and former parent while the command can be undone);
     // then the split items among them are judged by their parts: one whose changed or removed
     // part is counted by itself is not counted again.
-    std::vector<IParallelNode*> candidates;
+    auto keptEntry = m_costChildren.find(bill);
+    const std::vector<Kept>* kept =
+        keptEntry == m_costChildren.end() ? nullptr : &keptEntry->second;
+    struct Candidate {
+        IParallelNode* node;
+        const Kept* before;
+    };
+    std::vector<Candidate> candidates;
     std::unordered_set<IParallelNode*> changedSet;
     std::unordered_set<IParallelNode*> removedParents;
     auto counts = [](IParallelNode* child) {
@@ -415,24 +424,30 @@ void CPwReCalcJsBillCostCmdNotify::CompareChildren(Node* bill, bool& changed,
                !CPhbConfigToolKit::IsPhbRgOrJxType(child);
     };
     const std::vector<IParallelNode*> present = CollectCostChildren(bill);
-    for (IParallelNode* child : present) {
+    // Unless the bill lists exactly the children it listed before, in the same order, some may
+    // have gone.
+    bool same = kept && kept->size() == present.size();
+    for (size_t i = 0; i < present.size(); ++i) {
+        IParallelNode* child = present[i];
+        const Kept* before = KeptOf(child, kept, i);
+        same = same && before == &(*kept)[i];
         if (!counts(child)) continue;
-        if (Settlement()->GetWastFieldValStr(child) == Snapshot(child)) continue;
-        candidates.push_back(child);
+        if (Settlement()->GetWastFieldValStr(child) == (before ? before->fingerprint : 0)) continue;
+        candidates.push_back({child, before});
         changedSet.insert(child);
     }
-    auto before = m_costChildren.find(bill);
-    if (before != m_costChildren.end()) {
+    if (kept && !same) {
         const std::unordered_set<IParallelNode*> stillThere(present.begin(), present.end());
-        for (IParallelNode* child : before->second) {
-            if (stillThere.count(child) || !counts(child)) continue;
-            candidates.push_back(child);
-            removedParents.insert(child->GetParent());
+        for (const Kept& child : *kept) {
+            if (stillThere.count(child.node) || !counts(child.node)) continue;
+            candidates.push_back({child.node, &child});
+            removedParents.insert(child.node->GetParent());
         }
     }
     int count = 0;
     int ownerSupplied = 0;
-    for (IParallelNode* child : candidates) {
+    for (const Candidate& candidate : candidates) {
+        IParallelNode* child = candidate.node;
         if (IsSplitItem(child)) {
             bool partCounted = removedParents.count(child) > 0;
             for (int i = 0; i < child->GetChildCount() && !partCounted; ++i)
@@ -442,8 +457,7 @@ void CPwReCalcJsBillCostCmdNotify::CompareChildren(Node* bill, bool& changed,
         ++count;
         if (child->GetType() == NodeType::Wastage &&
             FieldInt(child, FieldKey(FieldNo::SplitFlag)) != 1 &&
-            (OwnerSuppliedBefore(child) ||
-             (!m_fingerprints.Contains(child) && IsOwnerSupplied(child))))
+            (candidate.before ? candidate.before->ownerSupplied : IsOwnerSupplied(child)))
             ++ownerSupplied;
     }
     changed = count > 0;

@@ -57,24 +57,28 @@ private:
     void DecideForNode(Node* node, Manager* manager);
     void AskOwnerSupplied(Node* bill, Manager* manager);
     void Unlock(Node* bill, Manager* manager);
-    long Snapshot(Node* node) const;
-    bool OwnerSuppliedBefore(Node* node) const;
 
-    // What the snapshot keeps of a cost child.
-    struct Before {
+    // What the snapshot keeps of a cost child of a locked bill.
+    struct Kept {
+        Node* node = nullptr;
         long fingerprint = 0;
         bool ownerSupplied = false;
     };
+    // What the snapshot keeps of a node: first among the bill's own cost children (at index, the
+    // usual place, else anywhere), then among every bill's; null when it kept nothing of it.
+    const Kept* KeptOf(Node* node, const std::vector<Kept>* own, size_t index);
 
     bool m_bJsPrj = false;
     std::unordered_map<frond::commkit::CommandBase*, std::unique_ptr<Manager>> m_nestedManagers;
     // Snapshot before the command.
     std::unordered_map<Node*, unsigned long> m_billHashes;
     std::unordered_set<Node*> m_bidLockedBills;
-    vxpw::NodeTable<Before> m_fingerprints;
-    // The cost children of each locked settlement bill, so that one that is no longer under the
-    // bill after the command counts as changed.
-    std::unordered_map<Node*, std::vector<Node*>> m_costChildren;
+    // The cost children of each locked settlement bill with their fingerprints, in the order
+    // the bill lists them (so that one that is no longer under the bill after the command counts
+    // as changed), and an index of all of them, made when a node is not found with its own bill.
+    std::unordered_map<Node*, std::vector<Kept>> m_costChildren;
+    vxpw::NodeTable<const Kept*> m_keptIndex;
+    bool m_keptIndexed = false;
     // The command the snapshot was taken before (null: none, or one that takes none).
     frond::commkit::CommandBase* m_snapshotBefore = nullptr;
 };
