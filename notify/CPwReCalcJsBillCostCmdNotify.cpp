@@ -104,9 +104,8 @@ struct CostChildren {
 
     enum class Group { None, Ration, Wastage, Other };
 
-    static Group Classify(IParallelNode* node) {
+    static Group Classify(IParallelNode* node, int type) {
         // A bill is no cost child (the walk still goes below it).
-        const int type = node->GetType();
         if (type == NodeType::Bill) return Group::None;
         if (common::filter::CFilterFun::RationFilter(node, nullptr)) return Group::Ration;
         if (type == NodeType::Wastage && IsCostWastage(node)) return Group::Wastage;
@@ -120,7 +119,7 @@ struct CostChildren {
         if (group == Group::Other) others.push_back(node);
     }
 
-    void Sort(IParallelNode* node) { Add(node, Classify(node)); }
+    void Sort(IParallelNode* node) { Add(node, Classify(node, node->GetType())); }
 
     // Its norm items, then its consumption items, then its nodes of types 10, 7, 8 and 9, each
     // group in pre-order (as three filtered walks would give them).
@@ -308,13 +307,17 @@ void CPwReCalcJsBillCostCmdNotify::TakeSnapshot() {
         stack.pop_back();
         for (; !open.empty() && open.back().depth >= depth; open.pop_back())
             KeepBill(open.back().bill, std::move(open.back().children).InOrder());
-        if (common::filter::CFilterFun::BidLockBillFilter(node, nullptr))
+        const int type = node->GetType();
+        // Only locked settlement bills are looked up among the bid-locked ones: other nodes need
+        // not be asked.
+        const bool bill = type == NodeType::Bill;
+        if (bill && common::filter::CFilterFun::BidLockBillFilter(node, nullptr))
             m_bidLockedBills.insert(node);
         if (!open.empty()) {
-            const CostChildren::Group group = CostChildren::Classify(node);
+            const CostChildren::Group group = CostChildren::Classify(node, type);
             for (Open& o : open) o.children.Add(node, group);
         }
-        if (IsLockedJsBill(node) && vxpw::NodeCast<IParallelNodeEx>(node))
+        if (bill && IsLockedJsBill(node) && vxpw::NodeCast<IParallelNodeEx>(node))
             open.push_back({node, depth, {}});
         for (int i = node->GetChildCount() - 1; i >= 0; --i)
             if (IParallelNode* child = node->GetChild(i)) stack.emplace_back(child, depth + 1);
