@@ -283,11 +283,28 @@ void CPwReCalcJsBillCostCmdNotify::CommandPreComplate(CommandBase* cmd) {
     m_keptIndex.Clear();
     m_keptIndexed = false;
     m_snapshotBefore = nullptr;
+    m_reachOnly = false;
+    m_reach.clear();
     CStringW id = cmd->GetCommandId();
     if (IsAddedItemCommand(id) || id == L"qty.cmd.deletewstcmdproxy" || id == kDeleteDetailId)
         return;
-    TakeSnapshot();
+    // A bill that the command cannot reach compares unchanged after it: its snapshot would never
+    // be looked at.
+    m_reachOnly = vxpw::ReachableNodes(cmd, m_reach);
+    if (m_reachOnly)
+        TakeSnapshotOf(BillsNear(m_reach, ItemRoot(m_strProjectId)));
+    else
+        TakeSnapshot();
     m_snapshotBefore = cmd;
+}
+
+void CPwReCalcJsBillCostCmdNotify::TakeSnapshotOf(const std::vector<Node*>& bills) {
+    for (IParallelNode* bill : bills) {
+        if (common::filter::CFilterFun::BidLockBillFilter(bill, nullptr))
+            m_bidLockedBills.insert(bill);
+        if (IsLockedJsBill(bill) && vxpw::NodeCast<IParallelNodeEx>(bill))
+            KeepBill(bill, CollectCostChildren(bill));
+    }
 }
 
 void CPwReCalcJsBillCostCmdNotify::TakeSnapshot() {
@@ -396,8 +413,12 @@ void CPwReCalcJsBillCostCmdNotify::Compare(CommandBase* cmd, Manager* manager) {
 
 CVxList<IParallelNode*> CPwReCalcJsBillCostCmdNotify::BillsToCompare(CommandBase* cmd) {
     CVxList<IParallelNode*> locked;
-    std::vector<IParallelNode*> written;
-    if (cmd && cmd == m_snapshotBefore && vxpw::WrittenNodes(cmd, written)) {
+    if (cmd && cmd == m_snapshotBefore && m_reachOnly) {
+        // What it wrote is known after the run; should a nested command of another kind have
+        // run, the nodes it could write stand in. A bill that the snapshot did not hold counts as
+        // one missing from it.
+        std::vector<IParallelNode*> written;
+        if (!vxpw::WrittenNodes(cmd, written)) written = m_reach;
         for (IParallelNode* bill : BillsNear(written, ItemRoot(m_strProjectId)))
             if (IsLockedJsBill(bill)) locked.Add(bill);
     } else {

@@ -41,12 +41,15 @@ private:
 
     bool Guard() const { return NoProject() || !m_bJsPrj; }
     void TakeSnapshot();
+    // The snapshot of these bills only.
+    void TakeSnapshotOf(const std::vector<Node*>& bills);
     // Keeps a locked bill's hash and its cost children with their fingerprints.
     void KeepBill(Node* bill, const std::vector<Node*>& costChildren);
     void Compare(frond::commkit::CommandBase* cmd, Manager* manager);
-    // The locked settlement bills to compare after cmd, in the scan's order: every one, or, when
-    // the snapshot was taken before cmd and what cmd wrote is known, the ones whose comparison
-    // those writes can change (the others compare unchanged).
+    // The locked settlement bills to compare after cmd, in the scan's order: every one, or, after
+    // one of the library's own modify commands (whose snapshot held only the bills its writes
+    // could reach), the ones whose comparison what it wrote can change: the others compare
+    // unchanged.
     CVxList<Node*> BillsToCompare(frond::commkit::CommandBase* cmd);
     // Whether a cost child changed or went away, and whether every changed one is
     // owner-supplied-related.
@@ -79,6 +82,9 @@ private:
     std::unordered_map<Node*, std::vector<Kept>> m_costChildren;
     vxpw::NodeTable<const Kept*> m_keptIndex;
     bool m_keptIndexed = false;
-    // The command the snapshot was taken before (null: none, or one that takes none).
+    // The command the snapshot was taken before (null: none, or one that takes none), and, when
+    // it held only the bills that command could reach, the nodes it could write.
     frond::commkit::CommandBase* m_snapshotBefore = nullptr;
+    bool m_reachOnly = false;
+    std::vector<Node*> m_reach;
 };

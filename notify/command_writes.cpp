@@ -1,12 +1,16 @@
 #include "command_writes.h"
 
 #include <typeinfo>
+#include <unordered_set>
 
 #include "../commands/CModifyWstCmd_HYPC.h"
 #include "../commands/CModifyWstCmd_PW.h"
 #include "domain/modify_wst_cmd.h"
 #include "frond/command_manager.h"
 #include "frond/modify_cmd.h"
+#include "frond/node_views.h"
+#include "../frame/node_cast.h"
+#include "../frame/node_types.h"
 
 namespace vxpw {
 
@@ -51,13 +55,37 @@ bool AppendNested(common::cmd::CModifyWstCmd* cmd, std::vector<IParallelNode*>& 
     return true;
 }
 
+bool IsKnownModify(CommandBase* cmd) {
+    return cmd && (IsExactly<CModifyWstCmd_PW>(cmd) || IsExactly<CModifyWstCmd_HYPC>(cmd));
+}
+
 }  // namespace
 
 bool WrittenNodes(CommandBase* cmd, std::vector<IParallelNode*>& out) {
     out.clear();
-    if (!cmd || !(IsExactly<CModifyWstCmd_PW>(cmd) || IsExactly<CModifyWstCmd_HYPC>(cmd)))
-        return false;
+    if (!IsKnownModify(cmd)) return false;
     return AppendNested(dynamic_cast<common::cmd::CModifyWstCmd*>(cmd), out);
+}
+
+bool ReachableNodes(CommandBase* cmd, std::vector<IParallelNode*>& out) {
+    out.clear();
+    if (!IsKnownModify(cmd)) return false;
+    IParallelNode* node = dynamic_cast<ZjFrondEx::cmd::CModifyCmd*>(cmd)->GetFocusNode();
+    std::vector<IParallelNode*> stack{node};
+    if (IParallelNode* parent = node ? node->GetParent() : nullptr;
+        parent && parent->GetType() == NodeType::Wastage)
+        stack.push_back(parent);
+    std::unordered_set<IParallelNode*> reached;
+    while (!stack.empty()) {
+        IParallelNode* n = stack.back();
+        stack.pop_back();
+        if (!n || !reached.insert(n).second) continue;
+        out.push_back(n);
+        if (auto* proxy = NodeCast<model::quantity::IWastageProxy>(n))
+            stack.push_back(proxy->GetRealWastage());
+        for (int i = n->GetChildCount() - 1; i >= 0; --i) stack.push_back(n->GetChild(i));
+    }
+    return true;
 }
 
 }  // namespace vxpw

@@ -17,4 +17,12 @@ namespace vxpw {
 bool WrittenNodes(frond::commkit::CommandBase* cmd,
                   std::vector<frond::parallel::IParallelNode*>& out);
 
+// Before cmd runs: every node whose fields its run can write, for the same commands (false for
+// any other). Their writes go to their node, to the consumption items below it (the amounts that
+// follow, through a proxy to the item it stands for and on below that item) and, for a part of a
+// split item, to its parent; so every node below the node or the parent, and below the item of
+// each proxy met there, is answered.
+bool ReachableNodes(frond::commkit::CommandBase* cmd,
+                    std::vector<frond::parallel::IParallelNode*>& out);
+
 }  // namespace vxpw
