@@ -149,25 +149,18 @@ IParallelNode* ItemRoot(const CStringW& projectId) {
     return service ? service->GetItemRoot(projectId) : nullptr;
 }
 
-// One walk of the project's item tree for the locked settlement bills and the bid-locked bills.
-struct BillScan {
-    CVxList<IParallelNode*>* locked = nullptr;
-    std::unordered_set<IParallelNode*>* bidLocked = nullptr;
+// A filter that accepts nothing and appends the locked settlement bills to its list.
+bool NoteLockedBill(IParallelNode* node, void* locked) {
+    if (IsLockedJsBill(node)) static_cast<CVxList<IParallelNode*>*>(locked)->Add(node);
+    return false;
+}
 
-    static bool Sort(IParallelNode* node, void* p) {
-        auto* self = static_cast<BillScan*>(p);
-        if (self->locked && IsLockedJsBill(node)) self->locked->Add(node);
-        if (self->bidLocked && common::filter::CFilterFun::BidLockBillFilter(node, nullptr))
-            self->bidLocked->insert(node);
-        return false;
-    }
-};
-
-void ScanProject(const CStringW& projectId, BillScan scan) {
+// The project's locked settlement bills in one walk of its item tree.
+void ScanLockedBills(const CStringW& projectId, CVxList<IParallelNode*>& locked) {
     IParallelNode* root = ItemRoot(projectId);
     if (!root) return;
     CVxList<IParallelNode*> none;
-    CDataTree::GetEnumerator(none, root, &BillScan::Sort, &scan, true);
+    CDataTree::GetEnumerator(none, root, &NoteLockedBill, &locked, true);
 }
 
 bool IsAddedItemCommand(const CStringW& id) {
@@ -422,7 +415,7 @@ CVxList<IParallelNode*> CPwReCalcJsBillCostCmdNotify::BillsToCompare(CommandBase
         for (IParallelNode* bill : BillsNear(written, ItemRoot(m_strProjectId)))
             if (IsLockedJsBill(bill)) locked.Add(bill);
     } else {
-        ScanProject(m_strProjectId, {&locked, nullptr});
+        ScanLockedBills(m_strProjectId, locked);
     }
     return locked;
 }
