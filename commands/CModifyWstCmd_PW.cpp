@@ -137,11 +137,14 @@ public:
     AmountFrame& Top() { return frames_.back(); }
     bool Contains(IParallelNode* item) const { return onPath_.count(item) > 0; }
 
-    void Enter(IParallelNode* node, IProjectItem* projectItem) {
+    // The speciality is the project item's, read again only for another project item.
+    void Enter(IParallelNode* node, IProjectItem* projectItem, const AmountFrame* from) {
         AmountFrame frame{node,
                           projectItem,
                           vxpw::FieldDouble(node, FieldKey(FieldNo::Amount)),
-                          projectItem->GetItemProperty(kSpecialityProperty),
+                          from && from->projectItem == projectItem
+                              ? from->speType
+                              : projectItem->GetItemProperty(kSpecialityProperty),
                           {},
                           0};
         for (int i = 0; i < node->GetChildCount(); ++i) {
@@ -254,7 +257,7 @@ bool CModifyWstCmd_PW::UpadateItemAmount(IParallelNode* start) {
         else
             projectItem = GetParentItem(node);
         if (!projectItem) return false;
-        path.Enter(node, projectItem);
+        path.Enter(node, projectItem, from);
         return true;
     };
     if (!enter(start, nullptr)) return false;
