@@ -202,13 +202,6 @@ bool NoteBill(IParallelNode* node, void* bills) {
     return false;
 }
 
-// Whether an ancestor of the node is one of the nodes.
-bool BelowOneOf(IParallelNode* node, const std::unordered_set<IParallelNode*>& nodes) {
-    for (IParallelNode* n = node->GetParent(); n; n = n->GetParent())
-        if (nodes.count(n)) return true;
-    return false;
-}
-
 // The bills in the tree below root whose comparison a write to one of the nodes can change: a
 // bill that is one of them, lies above one or below one; in the tree's pre-order, as a scan
 // finds them.
@@ -218,9 +211,11 @@ std::vector<IParallelNode*> BillsNear(const std::vector<IParallelNode*>& nodes,
     const std::unordered_set<IParallelNode*> written(nodes.begin(), nodes.end());
     std::unordered_set<IParallelNode*> bills;
     for (IParallelNode* node : written) {
-        for (IParallelNode* n = node->GetParent(); n; n = n->GetParent()) NoteBill(n, &bills);
-        // Below a written node: once, from the highest written one.
-        if (BelowOneOf(node, written)) continue;
+        // A node whose parent is one of them is met below that parent, and so are the bills
+        // above it.
+        IParallelNode* parent = node->GetParent();
+        if (parent && written.count(parent)) continue;
+        for (IParallelNode* n = parent; n; n = n->GetParent()) NoteBill(n, &bills);
         CVxList<IParallelNode*> none;
         CDataTree::GetEnumerator(none, node, &NoteBill, &bills, true);
     }
