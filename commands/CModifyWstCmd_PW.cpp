@@ -21,6 +21,7 @@
 #include "services/project_access.h"
 #include "../frame/node_types.h"
 #include "../frame/fields.h"
+#include "../frame/node_cast.h"
 
 using frond::commkit::DataConvert;
 using frond::parallel::IParallelNode;
@@ -39,7 +40,7 @@ constexpr const wchar_t* kParentAmountVariable = L"父级量";
 constexpr const wchar_t* kSpecialityProperty = L"专业类型";
 
 bool HasTypedAccess(IParallelNode* node) {
-    return dynamic_cast<ZjFrondEx::data::IParallelNodeEx*>(node) != nullptr;
+    return vxpw::NodeCast<ZjFrondEx::data::IParallelNodeEx>(node) != nullptr;
 }
 
 // --- relation operations ---
@@ -168,7 +169,7 @@ private:
 
 // The consumption item a child stands for: the child, or the item of a proxy.
 IParallelNode* ItemOf(IParallelNode* child) {
-    auto* proxy = dynamic_cast<model::quantity::IWastageProxy*>(child);
+    auto* proxy = vxpw::NodeCast<model::quantity::IWastageProxy>(child);
     IParallelNode* item = proxy ? proxy->GetRealWastage() : child;
     return HasTypedAccess(item) ? item : nullptr;
 }
@@ -252,7 +253,7 @@ bool CModifyWstCmd_PW::UpadateItemAmount(IParallelNode* start) {
         IProjectItem* projectItem = nullptr;
         if (from && node->GetParent() == from->node &&
             common::filter::CFilterFun::WastageOrBillFilter(node, nullptr) &&
-            !dynamic_cast<IProjectItem*>(from->node))
+            !vxpw::NodeCast<IProjectItem>(from->node))
             projectItem = from->projectItem;
         else
             projectItem = GetParentItem(node);
