@@ -2,6 +2,8 @@
 // their writes can reach: it unlocks exactly what the comparison of every locked bill unlocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +35,14 @@ class UnknownModify : public CModifyWstCmd_PW {
 public:
     using CModifyWstCmd_PW::CModifyWstCmd_PW;
 };
+
+// A consumption-item modify command of the class.
+template <typename Command>
+CommandBase* Modify(host::HostNode* node, const CSimpleArray<ModifyDataValue>& records) {
+    return new Command(node, records, vxhost::SpecialityOf(node));
+}
+
+using Make = CommandBase* (*)(host::HostNode*, const CSimpleArray<ModifyDataValue>&);
 
 // What the observer did after one command: the bills it unlocked, in order, and the questions.
 struct Outcome {
@@ -66,23 +76,23 @@ protected:
         HostTest::TearDown();
     }
 
-    std::vector<host::HostNode*> Items() {
+    // The attached nodes of the item tree of these types.
+    std::vector<host::HostNode*> NodesOf(std::initializer_list<int> types) {
         std::vector<host::HostNode*> out;
         for (const auto& node : Model().Nodes())
             if (node->IsAttached() && node->Project() == &project->id &&
-                (node->GetType() == eQuantityType::Wastage ||
-                 node->GetType() == eQuantityType::WastageProxy))
+                std::find(types.begin(), types.end(), node->GetType()) != types.end())
                 out.push_back(node.get());
         return out;
     }
 
     // Runs the command, notes what the observer did and undoes it.
-    template <typename Command>
-    Outcome RunAndUndo(host::HostNode* node, int field, const std::string& value) {
+    Outcome RunAndUndo(Make make, host::HostNode* node, const CStringW& key,
+                       const std::string& value) {
         const size_t shown = Dialogs().Shown().size();
         CSimpleArray<ModifyDataValue> records;
-        records.Add(vxhost::FieldRecord(node, vxtest::U8(vxtest::Key(field)), value));
-        EXPECT_TRUE(manager.Execute(new Command(node, records, vxhost::SpecialityOf(node))));
+        records.Add(vxhost::FieldRecord(node, vxtest::U8(key), value));
+        EXPECT_TRUE(manager.Execute(make(node, records)));
         Outcome outcome;
         outcome.questions = Dialogs().Shown().size() - shown;
         if (frond::commkit::CommandManager* nested =
@@ -94,23 +104,48 @@ protected:
         return outcome;
     }
 
-    // Every consumption item and proxy, each edit with and without the known writes.
-    void CompareEveryEdit() {
-        struct Edit {
-            int field;
-            const char* value;
-        } edits[] = {{131, "0"}, {131, "1"}, {8, "0.35"}, {8, "2*3"}};
+    struct Edit {
+        CStringW key;
+        const char* value;
+    };
+
+    // Each edit of each node by the known class and by the unknown one: the same unlocks.
+    size_t Compare(Make known, Make unknown, const std::vector<host::HostNode*>& nodes,
+                   const std::vector<Edit>& edits) {
         size_t unlocking = 0;
-        for (host::HostNode* node : Items())
+        for (host::HostNode* node : nodes)
             for (const Edit& edit : edits) {
-                SCOPED_TRACE(vxtest::U8(node->Id()) + " " + std::to_string(edit.field) + " " +
+                SCOPED_TRACE(vxtest::U8(node->Id()) + " " + vxtest::U8(edit.key) + " " +
                              edit.value);
-                const Outcome known = RunAndUndo<CModifyWstCmd_PW>(node, edit.field, edit.value);
-                const Outcome unknown = RunAndUndo<UnknownModify>(node, edit.field, edit.value);
-                EXPECT_EQ(known, unknown);
-                if (!known.unlocked.empty()) ++unlocking;
+                const Outcome a = RunAndUndo(known, node, edit.key, edit.value);
+                const Outcome b = RunAndUndo(unknown, node, edit.key, edit.value);
+                EXPECT_EQ(a, b);
+                if (!a.unlocked.empty()) ++unlocking;
             }
-        EXPECT_GT(unlocking, 10u);  // the estimate has edits that unlock
+        return unlocking;
+    }
+
+    // Relation and content changes of every consumption item and proxy, what makes an item
+    // owner-supplied and its price; and of every bill its text and its lock.
+    void CompareEveryEdit() {
+        const Make known = Modify<CModifyWstCmd_PW>;
+        const Make unknown = Modify<UnknownModify>;
+        EXPECT_GT(
+            Compare(known, unknown, NodesOf({eQuantityType::Wastage, eQuantityType::WastageProxy}),
+                    {{vxtest::Key(131), "0"},
+                     {vxtest::Key(131), "1"},
+                     {vxtest::Key(8), "0.35"},
+                     {vxtest::Key(8), "2*3"},
+                     {L"供货方", "甲供"},
+                     {L"市场价", "12.5"}}),
+            10u);
+        EXPECT_GT(Compare(known, unknown, NodesOf({eQuantityType::Bill}),
+                          {{L"项目特征", "新特征"},
+                           {L"固定综合单价", "1"},
+                           {L"固定综合单价", "0"},
+                           {L"清单状态", "合同内"},
+                           {L"解锁重算", "0"}}),
+                  2u);
     }
 
     host::HostProject* project = nullptr;
