@@ -5,6 +5,7 @@
 // divide the cost at 1M by the cost at 100k, beside the bare walk's own ratio.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -148,11 +149,27 @@ void Interpose(Loaded& l) {
     }
 }
 
+// Set when the host model starts over: an estimate loaded before is gone with it (other
+// benchmarks of the program reset the model too).
+bool& ModelReset() {
+    static bool reset = false;
+    static const bool hooked = [] {
+        host::HostModel::OnReset([] { ModelReset() = true; });
+        return true;
+    }();
+    (void)hooked;
+    return reset;
+}
+
 Loaded& Estimate(int items) {
     std::unique_ptr<Loaded>& slot = Current();
-    if (slot && slot->items == items) return *slot;
+    ModelReset();
+    if (slot && slot->items == items && !ModelReset()) return *slot;
+    // A session whose model is gone is left alone: its observers and views went with the model.
+    if (ModelReset()) (void)slot.release();
     slot.reset();
     host::HostModel::Reset();
+    ModelReset() = false;
     auto l = std::make_unique<Loaded>();
     l->items = items;
     vxhost::LoadSummary summary;
@@ -224,9 +241,31 @@ struct Measured {
     std::vector<double> observers;
 };
 
-std::map<std::string, std::map<int, Measured>>& Results() {
-    static std::map<std::string, std::map<int, Measured>> results;
+// Every repetition of a row, by edit and size.
+std::map<std::string, std::map<int, std::vector<Measured>>>& Results() {
+    static std::map<std::string, std::map<int, std::vector<Measured>>> results;
     return results;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// The median of each measure over the repetitions of a row.
+Measured MedianOf(const std::vector<Measured>& runs) {
+    auto median = [&runs](auto field) {
+        std::vector<double> v;
+        for (const Measured& m : runs) v.push_back(field(m));
+        return Median(v);
+    };
+    Measured out;
+    out.walk = median([](const Measured& m) { return m.walk; });
+    out.execute = median([](const Measured& m) { return m.execute; });
+    out.undo = median([](const Measured& m) { return m.undo; });
+    for (size_t i = 0; !runs.empty() && i < runs.front().observers.size(); ++i)
+        out.observers.push_back(median([i](const Measured& m) { return m.observers[i]; }));
+    return out;
 }
 
 void SkipUnlessLoaded(benchmark::State& state, Loaded& l) {
@@ -242,7 +281,9 @@ void Walk(benchmark::State& state, int items) {
         state.SetIterationTime(t);
     }
     state.counters["nodes"] = static_cast<double>(l.nodes);
-    Results()["walk"][items].walk = total / static_cast<double>(state.iterations());
+    Measured m;
+    m.walk = total / static_cast<double>(state.iterations());
+    Results()["walk"][items].push_back(m);
 }
 
 // Each iteration runs the edit and undoes it; a bare walk is timed after each.
@@ -273,7 +314,7 @@ void Edit(benchmark::State& state, const std::string& name, MakeEdit make, int i
         walk += TimeWalk(l);
     }
     const double n = static_cast<double>(state.iterations());
-    Measured& m = Results()[name][items];
+    Measured& m = Results()[name][items].emplace_back();
     m.walk = walk / n;
     m.execute = execute / n;
     m.undo = undo / n;
@@ -290,7 +331,8 @@ void Edit(benchmark::State& state, const std::string& name, MakeEdit make, int i
     state.counters["nodes"] = static_cast<double>(l.nodes);
 }
 
-// Cost at 1M divided by cost at 100k, measured earlier in the same run.
+// Cost at 1M divided by cost at 100k, measured earlier in the same run (medians of the
+// repetitions).
 void Scaling(benchmark::State& state, const std::string& name) {
     auto& byName = Results()[name];
     auto small = byName.find(kItems100k);
@@ -300,8 +342,8 @@ void Scaling(benchmark::State& state, const std::string& name) {
         state.SkipWithError("needs the 100k and 1M rows of this run (VXPW_BENCH_1M=1)");
         return;
     }
-    const Measured& s = small->second;
-    const Measured& g = large->second;
+    const Measured s = MedianOf(small->second);
+    const Measured g = MedianOf(large->second);
     auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     state.counters["walk_ratio"] = ratio(g.walk, s.walk);
     if (name == "walk") return;
