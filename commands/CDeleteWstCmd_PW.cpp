@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <initializer_list>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "../frame/object_creator.h"
 #include "frond/delete_cmd.h"
@@ -71,16 +74,18 @@ void AppendTakenAlong(IParallelNode* node, std::vector<IParallelNode*>& out) {
     }
 }
 
-bool IsWithin(IParallelNode* node, const std::vector<IParallelNode*>& roots) {
+// Whether the node or one of its ancestors is among the roots.
+template <typename Roots>
+bool IsWithin(IParallelNode* node, const Roots& roots) {
     for (IParallelNode* n = node; n; n = n->GetParent())
-        if (std::find(roots.begin(), roots.end(), n) != roots.end()) return true;
+        if (roots.count(n)) return true;
     return false;
 }
 
 // What the sibling filter compares a focus candidate with.
 struct SiblingQuery {
     IParallelNode* parentItem;
-    const std::vector<IParallelNode*>* beingDeleted;
+    const std::unordered_set<IParallelNode*>* beingDeleted;
 };
 
 // A consumption item or bill item under the same parent consumption item, a proxy judged by what
@@ -163,8 +168,9 @@ void CDeleteWstCmd_PW::ExecuteCommand() {
     CollectNodesBeingDeleted();
     m_nLastDeleted = LastEntryToDelete();
 
+    std::unordered_set<IParallelNode*> earlier;
     for (int i = 0; i < m_nodeList.GetCount(); ++i) {
-        if (!IsStillToDelete(i)) continue;
+        if (!IsStillToDelete(i, earlier)) continue;
         DeleteEntry(projectId, bidding, i);
     }
     KeepFocusInTree(projectId);
@@ -180,26 +186,40 @@ void CDeleteWstCmd_PW::TakeProjectOfFirstNode(CStringW& projectId, bool& bidding
 
 void CDeleteWstCmd_PW::SaveOtherQuanChildren() {
     m_savedChildren.RemoveAll();
+    m_savedChildSet.clear();
     if (!m_pOtherQuanNode) return;
-    for (int i = 0; i < m_pOtherQuanNode->GetChildCount(); ++i)
+    for (int i = 0; i < m_pOtherQuanNode->GetChildCount(); ++i) {
         m_savedChildren.Add(m_pOtherQuanNode->GetChild(i));
+        m_savedChildSet.insert(m_pOtherQuanNode->GetChild(i));
+    }
 }
 
 // Every node of the list, the item each proxy of the list stands for and each composite's
 // children: what this execution takes out of the tree (with their descendants).
 void CDeleteWstCmd_PW::CollectNodesBeingDeleted() {
-    m_nodesBeingDeleted.clear();
-    for (int i = 0; i < m_nodeList.GetCount(); ++i)
-        AppendTakenAlong(m_nodeList[i], m_nodesBeingDeleted);
+    std::vector<IParallelNode*> taken;
+    for (int i = 0; i < m_nodeList.GetCount(); ++i) AppendTakenAlong(m_nodeList[i], taken);
+    m_nodesBeingDeleted = std::unordered_set<IParallelNode*>(taken.begin(), taken.end());
 }
 
 // The last entry that this execution deletes (not skipped as below): it chooses the focus.
 int CDeleteWstCmd_PW::LastEntryToDelete() {
-    for (int j = m_nodeList.GetCount() - 1; j >= 0; --j) {
+    // What the entries before j take out of the tree, counted, so that going down from the last
+    // entry each one's share is taken back when j reaches it.
+    std::unordered_map<IParallelNode*, int> earlier;
+    std::vector<IParallelNode*> taken;
+    auto count = [&](int entry, int by) {
+        taken.clear();
+        AppendTakenAlong(m_nodeList[entry], taken);
+        for (IParallelNode* n : taken)
+            if ((earlier[n] += by) == 0) earlier.erase(n);
+    };
+    const int entries = m_nodeList.GetCount();
+    for (int i = 0; i + 1 < entries; ++i) count(i, 1);
+    for (int j = entries - 1; j >= 0; --j) {
+        if (j + 1 < entries) count(j, -1);
         IParallelNode* node = m_nodeList[j];
         if (!IsListedByParent(node) || !IsInTree(node)) continue;
-        std::vector<IParallelNode*> earlier;
-        for (int i = 0; i < j; ++i) AppendTakenAlong(m_nodeList[i], earlier);
         if (!IsWithin(node, earlier)) return j;
     }
     return -1;
@@ -207,10 +227,9 @@ int CDeleteWstCmd_PW::LastEntryToDelete() {
 
 // An entry is deleted once: not when it came earlier in the list, nor when an earlier deletion
 // already took it out of its parent (the item of a proxy, a composite's child).
-bool CDeleteWstCmd_PW::IsStillToDelete(int index) {
+bool CDeleteWstCmd_PW::IsStillToDelete(int index, std::unordered_set<IParallelNode*>& earlier) {
     IParallelNode* node = m_nodeList[index];
-    for (int j = 0; j < index; ++j)
-        if (m_nodeList[j] == node) return false;
+    if (!earlier.insert(node).second) return false;
     // Gone with an ancestor that this execution deleted earlier counts as deleted too.
     return IsListedByParent(node) && IsInTree(node);
 }
@@ -346,7 +365,8 @@ void CDeleteWstCmd_PW::UpdateProxy(const CStringW& projectId, IParallelNode* nod
 }
 
 void CDeleteWstCmd_PW::UpdateOtherQuanNode(IParallelNode* node) {
-    if (!m_pOtherQuanNode) return;
+    // Nothing is added to it while the command runs: a node it did not hold then is not there.
+    if (!m_pOtherQuanNode || !m_savedChildSet.count(node)) return;
     for (int i = 0; i < m_pOtherQuanNode->GetChildCount(); ++i) {
         if (m_pOtherQuanNode->GetChild(i) != node) continue;
         m_pOtherQuanNode->RemoveChild(i);

@@ -3,6 +3,8 @@
 // project-content amounts.
 #pragma once
 
+#include <unordered_set>
+
 #include <vector>
 
 #include "IDeleteWstCmd.h"
@@ -71,7 +73,7 @@ private:
     void TakeProjectOfFirstNode(CStringW& projectId, bool& bidding);
     void SaveOtherQuanChildren();
     void CollectNodesBeingDeleted();
-    bool IsStillToDelete(int index);
+    bool IsStillToDelete(int index, std::unordered_set<Node*>& earlier);
     int LastEntryToDelete();
     void DeleteEntry(const CStringW& projectId, bool bidding, int index);
     void DeleteRealItemOfProxy(Node* proxy);
@@ -96,12 +98,14 @@ private:
     bool m_bNeedReCal = true;
     ZjFrondEx::data::IParallelNodeEx* m_pOtherQuanNode = nullptr;
     CVxList<Node*> m_savedChildren;
+    // The saved children as a set: a deleted node that is not among them needs no search.
+    std::unordered_set<Node*> m_savedChildSet;
 
     // Of the last execution: the entries actually deleted, every node this command takes out of
     // the tree (entries, real items of proxies, composite children), and the deleted node whose
     // deletion chose the focus.
     std::vector<Node*> m_deletedEntries;
-    std::vector<Node*> m_nodesBeingDeleted;
+    std::unordered_set<Node*> m_nodesBeingDeleted;
     Node* m_pFocusSource = nullptr;
     // The entry that makes the focus choice at the current execution.
     int m_nLastDeleted = -1;

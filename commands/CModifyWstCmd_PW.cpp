@@ -22,6 +22,7 @@
 #include "services/project_access.h"
 #include "../frame/node_types.h"
 #include "../frame/fields.h"
+#include "../frame/node_cast.h"
 
 using frond::commkit::DataConvert;
 using frond::parallel::IParallelNode;
@@ -40,7 +41,7 @@ constexpr const wchar_t* kParentAmountVariable = L"父级量";
 constexpr const wchar_t* kSpecialityProperty = L"专业类型";
 
 bool HasTypedAccess(IParallelNode* node) {
-    return dynamic_cast<ZjFrondEx::data::IParallelNodeEx*>(node) != nullptr;
+    return vxpw::NodeCast<ZjFrondEx::data::IParallelNodeEx>(node) != nullptr;
 }
 
 // --- relation operations ---
@@ -130,7 +131,7 @@ struct AmountFrame {
 
 // The consumption item a child stands for: the child, or the item of a proxy.
 IParallelNode* ItemOf(IParallelNode* child) {
-    auto* proxy = dynamic_cast<model::quantity::IWastageProxy*>(child);
+    auto* proxy = vxpw::NodeCast<model::quantity::IWastageProxy>(child);
     IParallelNode* item = proxy ? proxy->GetRealWastage() : child;
     return HasTypedAccess(item) ? item : nullptr;
 }
@@ -214,15 +215,18 @@ bool CModifyWstCmd_PW::UpadateItemAmount(IParallelNode* start) {
         IProjectItem* projectItem = nullptr;
         if (from && node->GetParent() == from->node &&
             common::filter::CFilterFun::WastageOrBillFilter(node, nullptr) &&
-            !dynamic_cast<IProjectItem*>(from->node))
+            !vxpw::NodeCast<IProjectItem>(from->node))
             projectItem = from->projectItem;
         else
             projectItem = GetParentItem(node);
         if (!projectItem) return false;
+        // The speciality is the project item's, read again only for another project item.
         path.Enter({node,
                     projectItem,
                     vxpw::FieldDouble(node, FieldKey(FieldNo::Amount)),
-                    projectItem->GetItemProperty(kSpecialityProperty),
+                    from && from->projectItem == projectItem
+                        ? from->speType
+                        : projectItem->GetItemProperty(kSpecialityProperty),
                     {},
                     0});
         return true;

@@ -31,6 +31,11 @@ double FieldDouble(frond::parallel::IParallelNode* node, const CStringW& key) {
     return value ? value->ToDouble() : 0.0;
 }
 
+bool FieldTextIs(frond::parallel::IParallelNode* node, const CStringW& key, const CStringW& text) {
+    ZjFrondEx::data::CObject* value = Field(node, key);
+    return text.Compare(value ? value->ToChar() : L"") == 0;
+}
+
 bool HasField(frond::parallel::IParallelNode* node, const CStringW& key) {
     return Field(node, key) != nullptr;
 }

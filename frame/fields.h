@@ -11,6 +11,9 @@ namespace vxpw {
 CStringW FieldText(frond::parallel::IParallelNode* node, const CStringW& key);
 int FieldInt(frond::parallel::IParallelNode* node, const CStringW& key);
 double FieldDouble(frond::parallel::IParallelNode* node, const CStringW& key);
+// Whether the field reads as text (missing: ""); a stored text is compared as it is, without a
+// copy.
+bool FieldTextIs(frond::parallel::IParallelNode* node, const CStringW& key, const CStringW& text);
 // Whether the node has the field.
 bool HasField(frond::parallel::IParallelNode* node, const CStringW& key);
 

@@ -1,7 +1,10 @@
 #include "CPwReCalcJsBillCostCmdNotify.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
+
+#include "command_writes.h"
 
 #include "../frame/object_creator.h"
 #include "../frame/service_locator.h"
@@ -22,6 +25,7 @@
 #include "services/project_items.h"
 #include "../frame/node_types.h"
 #include "../frame/fields.h"
+#include "../frame/node_cast.h"
 
 namespace NodeType = vxpw::NodeType;
 namespace FieldNo = vxpw::FieldNo;
@@ -66,7 +70,7 @@ bool IsLockedJsBill(IParallelNode* node) {
 }
 
 bool IsOwnerSupplied(IParallelNode* node) {
-    return FieldText(node, FieldKey(FieldNo::OfferType)) == OwnerSuppliedText();
+    return vxpw::FieldTextIs(node, FieldKey(FieldNo::OfferType), OwnerSuppliedText());
 }
 
 bool IsSplitItem(IParallelNode* node) {
@@ -81,49 +85,63 @@ unsigned long BillHash(IParallelNode* bill) {
 // The consumption filter of the cost children: a consumption item outside the residue-clearing
 // speciality, or a mix-proportion material.
 bool IsCostWastage(IParallelNode* node) {
-    if (node->GetType() != NodeType::Wastage || !dynamic_cast<model::quantity::IWastage*>(node))
+    if (node->GetType() != NodeType::Wastage || !vxpw::NodeCast<model::quantity::IWastage>(node))
         return false;
     return Settlement()->GetWastSpceArr(node) != ResidueSpeciality() ||
            Settlement()->IsPhbRcjMat(node);
 }
 
-bool IsCostType(IParallelNode* node) {
-    int t = node->GetType();
+bool IsCostType(int t) {
     return t == NodeType::OtherCost || t == NodeType::Labour || t == NodeType::Material ||
            t == NodeType::Machine;
 }
 
-// One walk of a subtree that sorts the nodes into what the walk is after; the filter itself
-// accepts nothing, so the host's enumerator descends everywhere and appends nothing.
+// The cost children of a bill as a walk below it meets them, sorted into the three groups.
 struct CostChildren {
     std::vector<IParallelNode*> rations;
     std::vector<IParallelNode*> wastages;
     std::vector<IParallelNode*> others;
 
-    static bool Sort(IParallelNode* node, void* p) {
-        auto* self = static_cast<CostChildren*>(p);
+    enum class Group { None, Ration, Wastage, Other };
+
+    static Group Classify(IParallelNode* node, int type) {
         // A bill is no cost child (the walk still goes below it).
-        if (node->GetType() == NodeType::Bill) return false;
-        if (common::filter::CFilterFun::RationFilter(node, nullptr))
-            self->rations.push_back(node);
-        else if (IsCostWastage(node))
-            self->wastages.push_back(node);
-        else if (IsCostType(node))
-            self->others.push_back(node);
+        if (type == NodeType::Bill) return Group::None;
+        if (common::filter::CFilterFun::RationFilter(node, nullptr)) return Group::Ration;
+        if (type == NodeType::Wastage && IsCostWastage(node)) return Group::Wastage;
+        if (IsCostType(type)) return Group::Other;
+        return Group::None;
+    }
+
+    void Add(IParallelNode* node, Group group) {
+        if (group == Group::Ration) rations.push_back(node);
+        if (group == Group::Wastage) wastages.push_back(node);
+        if (group == Group::Other) others.push_back(node);
+    }
+
+    void Sort(IParallelNode* node) { Add(node, Classify(node, node->GetType())); }
+
+    // Its norm items, then its consumption items, then its nodes of types 10, 7, 8 and 9, each
+    // group in pre-order (as three filtered walks would give them).
+    std::vector<IParallelNode*> InOrder() && {
+        std::vector<IParallelNode*> out = std::move(rations);
+        out.insert(out.end(), wastages.begin(), wastages.end());
+        out.insert(out.end(), others.begin(), others.end());
+        return out;
+    }
+
+    // A filter for the host's enumerator: it accepts nothing, so the walk descends everywhere.
+    static bool SortInto(IParallelNode* node, void* p) {
+        static_cast<CostChildren*>(p)->Sort(node);
         return false;
     }
 };
 
-// The cost children of a bill: its norm items, then its consumption items, then its nodes of
-// types 10, 7, 8 and 9, each group in pre-order (as three filtered walks would give them).
 std::vector<IParallelNode*> CollectCostChildren(IParallelNode* bill) {
     CostChildren sorted;
     CVxList<IParallelNode*> none;
-    CDataTree::GetEnumerator(none, bill, &CostChildren::Sort, &sorted, true);
-    std::vector<IParallelNode*> out = std::move(sorted.rations);
-    out.insert(out.end(), sorted.wastages.begin(), sorted.wastages.end());
-    out.insert(out.end(), sorted.others.begin(), sorted.others.end());
-    return out;
+    CDataTree::GetEnumerator(none, bill, &CostChildren::SortInto, &sorted, true);
+    return std::move(sorted).InOrder();
 }
 
 IParallelNode* ItemRoot(const CStringW& projectId) {
@@ -131,25 +149,18 @@ IParallelNode* ItemRoot(const CStringW& projectId) {
     return service ? service->GetItemRoot(projectId) : nullptr;
 }
 
-// One walk of the project's item tree for the locked settlement bills and the bid-locked bills.
-struct BillScan {
-    CVxList<IParallelNode*>* locked = nullptr;
-    std::unordered_set<IParallelNode*>* bidLocked = nullptr;
+// A filter that accepts nothing and appends the locked settlement bills to its list.
+bool NoteLockedBill(IParallelNode* node, void* locked) {
+    if (IsLockedJsBill(node)) static_cast<CVxList<IParallelNode*>*>(locked)->Add(node);
+    return false;
+}
 
-    static bool Sort(IParallelNode* node, void* p) {
-        auto* self = static_cast<BillScan*>(p);
-        if (self->locked && IsLockedJsBill(node)) self->locked->Add(node);
-        if (self->bidLocked && common::filter::CFilterFun::BidLockBillFilter(node, nullptr))
-            self->bidLocked->insert(node);
-        return false;
-    }
-};
-
-void ScanProject(const CStringW& projectId, BillScan scan) {
+// The project's locked settlement bills in one walk of its item tree.
+void ScanLockedBills(const CStringW& projectId, CVxList<IParallelNode*>& locked) {
     IParallelNode* root = ItemRoot(projectId);
     if (!root) return;
     CVxList<IParallelNode*> none;
-    CDataTree::GetEnumerator(none, root, &BillScan::Sort, &scan, true);
+    CDataTree::GetEnumerator(none, root, &NoteLockedBill, &locked, true);
 }
 
 bool IsAddedItemCommand(const CStringW& id) {
@@ -166,6 +177,57 @@ bool IsClearCommand(const CStringW& id) {
 }
 
 constexpr const wchar_t* kDeleteDetailId = L"Cmd_DeleteDetailItemInfo";
+
+// The place of a node in the tree below root: the index of each node on the way down, or false
+// when the node is not listed there (taken out of its parent, or in another tree).
+bool PlaceBelow(IParallelNode* root, IParallelNode* node, std::vector<int>& place) {
+    place.clear();
+    for (IParallelNode* n = node; n != root; n = n->GetParent()) {
+        IParallelNode* parent = n->GetParent();
+        if (!parent) return false;
+        int index = -1;
+        for (int i = 0; i < parent->GetChildCount() && index < 0; ++i)
+            if (parent->GetChild(i) == n) index = i;
+        if (index < 0) return false;
+        place.push_back(index);
+    }
+    std::reverse(place.begin(), place.end());
+    return true;
+}
+
+// A filter that accepts nothing and notes the bills it is shown.
+bool NoteBill(IParallelNode* node, void* bills) {
+    if (node->GetType() == NodeType::Bill)
+        static_cast<std::unordered_set<IParallelNode*>*>(bills)->insert(node);
+    return false;
+}
+
+// The bills in the tree below root whose comparison a write to one of the nodes can change: a
+// bill that is one of them, lies above one or below one; in the tree's pre-order, as a scan
+// finds them.
+std::vector<IParallelNode*> BillsNear(const std::vector<IParallelNode*>& nodes,
+                                      IParallelNode* root) {
+    if (!root) return {};
+    const std::unordered_set<IParallelNode*> written(nodes.begin(), nodes.end());
+    std::unordered_set<IParallelNode*> bills;
+    for (IParallelNode* node : written) {
+        // A node whose parent is one of them is met below that parent, and so are the bills
+        // above it.
+        IParallelNode* parent = node->GetParent();
+        if (parent && written.count(parent)) continue;
+        for (IParallelNode* n = parent; n; n = n->GetParent()) NoteBill(n, &bills);
+        CVxList<IParallelNode*> none;
+        CDataTree::GetEnumerator(none, node, &NoteBill, &bills, true);
+    }
+    std::vector<std::pair<std::vector<int>, IParallelNode*>> placed;
+    std::vector<int> place;
+    for (IParallelNode* bill : bills)
+        if (PlaceBelow(root, bill, place)) placed.emplace_back(place, bill);
+    std::sort(placed.begin(), placed.end());
+    std::vector<IParallelNode*> out;
+    for (auto& entry : placed) out.push_back(entry.second);
+    return out;
+}
 
 void AppendDealt(bll::reviseAnalyse::IReviseEvent* event, std::vector<IParallelNode*>& out) {
     if (!event) return;
@@ -189,37 +251,95 @@ CommandManager* CPwReCalcJsBillCostCmdNotify::NestedManager(CommandBase* cmd) co
     return it == m_nestedManagers.end() ? nullptr : it->second.get();
 }
 
-long CPwReCalcJsBillCostCmdNotify::Snapshot(Node* node) const {
-    auto it = m_fingerprints.find(node);
-    return it == m_fingerprints.end() ? 0 : it->second;
+const CPwReCalcJsBillCostCmdNotify::Kept* CPwReCalcJsBillCostCmdNotify::KeptOf(
+    Node* node, const std::vector<Kept>* own, size_t index) {
+    if (own && index < own->size() && (*own)[index].node == node) return &(*own)[index];
+    if (!m_keptIndexed) {
+        for (const auto& entry : m_costChildren)
+            for (const Kept& kept : entry.second) m_keptIndex[kept.node] = &kept;
+        m_keptIndexed = true;
+    }
+    const Kept* const* found = m_keptIndex.Find(node);
+    return found ? *found : nullptr;
 }
 
 void CPwReCalcJsBillCostCmdNotify::CommandPreComplate(CommandBase* cmd) {
     if (Guard() || !cmd) return;
     m_billHashes.clear();
     m_bidLockedBills.clear();
-    m_fingerprints.clear();
-    m_ownerSuppliedBefore.clear();
     m_costChildren.clear();
+    m_keptIndex.Clear();
+    m_keptIndexed = false;
+    m_snapshotBefore = nullptr;
+    m_reachOnly = false;
+    m_reach.clear();
     CStringW id = cmd->GetCommandId();
     if (IsAddedItemCommand(id) || id == L"qty.cmd.deletewstcmdproxy" || id == kDeleteDetailId)
         return;
+    // A bill that the command cannot reach compares unchanged after it: its snapshot would never
+    // be looked at.
+    m_reachOnly = vxpw::ReachableNodes(cmd, m_reach);
+    if (m_reachOnly)
+        TakeSnapshotOf(BillsNear(m_reach, ItemRoot(m_strProjectId)));
+    else
+        TakeSnapshot();
+    m_snapshotBefore = cmd;
+}
 
-    CVxList<IParallelNode*> locked;
-    ScanProject(m_strProjectId, {&locked, &m_bidLockedBills});
-    for (int i = 0; i < locked.GetCount(); ++i) {
-        IParallelNode* bill = locked[i];
-        if (!dynamic_cast<IParallelNodeEx*>(bill)) continue;
-        std::vector<IParallelNode*>& children = m_costChildren[bill];
-        for (IParallelNode* child : CollectCostChildren(bill)) {
-            if (!child || !dynamic_cast<IParallelNodeEx*>(child)) continue;
-            children.push_back(child);
-            m_fingerprints[child] = Settlement()->GetWastFieldValStr(child);
-            if (child->GetType() == NodeType::Wastage && IsOwnerSupplied(child))
-                m_ownerSuppliedBefore.insert(child);
-        }
-        m_billHashes[bill] = BillHash(bill);
+void CPwReCalcJsBillCostCmdNotify::TakeSnapshotOf(const std::vector<Node*>& bills) {
+    for (IParallelNode* bill : bills) {
+        if (common::filter::CFilterFun::BidLockBillFilter(bill, nullptr))
+            m_bidLockedBills.insert(bill);
+        if (IsLockedJsBill(bill) && vxpw::NodeCast<IParallelNodeEx>(bill))
+            KeepBill(bill, CollectCostChildren(bill));
     }
+}
+
+void CPwReCalcJsBillCostCmdNotify::TakeSnapshot() {
+    // One walk of the item tree in pre-order finds what the scan and a walk below each locked
+    // bill would find: every node is sorted once, for each locked bill above it.
+    IParallelNode* root = ItemRoot(m_strProjectId);
+    if (!root) return;
+    struct Open {
+        IParallelNode* bill;
+        size_t depth;
+        CostChildren children;
+    };
+    std::vector<Open> open;
+    std::vector<std::pair<IParallelNode*, size_t>> stack{{root, 0}};
+    while (!stack.empty()) {
+        auto [node, depth] = stack.back();
+        stack.pop_back();
+        for (; !open.empty() && open.back().depth >= depth; open.pop_back())
+            KeepBill(open.back().bill, std::move(open.back().children).InOrder());
+        const int type = node->GetType();
+        // Only locked settlement bills are looked up among the bid-locked ones: other nodes need
+        // not be asked.
+        const bool bill = type == NodeType::Bill;
+        if (bill && common::filter::CFilterFun::BidLockBillFilter(node, nullptr))
+            m_bidLockedBills.insert(node);
+        if (!open.empty()) {
+            const CostChildren::Group group = CostChildren::Classify(node, type);
+            for (Open& o : open) o.children.Add(node, group);
+        }
+        if (bill && IsLockedJsBill(node) && vxpw::NodeCast<IParallelNodeEx>(node))
+            open.push_back({node, depth, {}});
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            if (IParallelNode* child = node->GetChild(i)) stack.emplace_back(child, depth + 1);
+    }
+    for (; !open.empty(); open.pop_back())
+        KeepBill(open.back().bill, std::move(open.back().children).InOrder());
+}
+
+void CPwReCalcJsBillCostCmdNotify::KeepBill(Node* bill, const std::vector<Node*>& costChildren) {
+    std::vector<Kept>& children = m_costChildren[bill];
+    children.reserve(costChildren.size());
+    for (IParallelNode* child : costChildren) {
+        if (!child || !vxpw::NodeCast<IParallelNodeEx>(child)) continue;
+        children.push_back({child, Settlement()->GetWastFieldValStr(child),
+                            child->GetType() == NodeType::Wastage && IsOwnerSupplied(child)});
+    }
+    m_billHashes[bill] = BillHash(bill);
 }
 
 void CPwReCalcJsBillCostCmdNotify::CommandExecuteComplate(CommandBase* cmd) {
@@ -237,7 +357,7 @@ void CPwReCalcJsBillCostCmdNotify::CommandExecuteComplate(CommandBase* cmd) {
     } else if (id == kDeleteDetailId) {
         DeletedDetailRule(cmd, manager);
     } else {
-        Compare(manager);
+        Compare(cmd, manager);
     }
 }
 
@@ -257,9 +377,8 @@ void CPwReCalcJsBillCostCmdNotify::CommandRedoComplate(CommandBase* cmd) {
     }
 }
 
-void CPwReCalcJsBillCostCmdNotify::Compare(Manager* manager) {
-    CVxList<IParallelNode*> locked;
-    ScanProject(m_strProjectId, {&locked, nullptr});
+void CPwReCalcJsBillCostCmdNotify::Compare(CommandBase* cmd, Manager* manager) {
+    CVxList<IParallelNode*> locked = BillsToCompare(cmd);
     for (int i = 0; i < locked.GetCount(); ++i) {
         IParallelNode* bill = locked[i];
         if (!bill || m_bidLockedBills.count(bill) || bill->GetKind() != 1) continue;
@@ -280,38 +399,67 @@ void CPwReCalcJsBillCostCmdNotify::Compare(Manager* manager) {
     }
 }
 
+CVxList<IParallelNode*> CPwReCalcJsBillCostCmdNotify::BillsToCompare(CommandBase* cmd) {
+    CVxList<IParallelNode*> locked;
+    if (cmd && cmd == m_snapshotBefore && m_reachOnly) {
+        // What it wrote is known after the run; should a nested command of another kind have
+        // run, the nodes it could write stand in. A bill that the snapshot did not hold counts as
+        // one missing from it.
+        std::vector<IParallelNode*> written;
+        if (!vxpw::WrittenNodes(cmd, written)) written = m_reach;
+        for (IParallelNode* bill : BillsNear(written, ItemRoot(m_strProjectId)))
+            if (IsLockedJsBill(bill)) locked.Add(bill);
+    } else {
+        ScanLockedBills(m_strProjectId, locked);
+    }
+    return locked;
+}
+
 void CPwReCalcJsBillCostCmdNotify::CompareChildren(Node* bill, bool& changed,
                                                    bool& allOwnerSupplied) {
     // First the children whose own fingerprint changed, and those that are no longer under the
     // bill (they still answer their fields and former parent while the command can be undone);
     // then the split items among them are judged by their parts: one whose changed or removed
     // part is counted by itself is not counted again.
-    std::vector<IParallelNode*> candidates;
+    auto keptEntry = m_costChildren.find(bill);
+    const std::vector<Kept>* kept =
+        keptEntry == m_costChildren.end() ? nullptr : &keptEntry->second;
+    struct Candidate {
+        IParallelNode* node;
+        const Kept* before;
+    };
+    std::vector<Candidate> candidates;
     std::unordered_set<IParallelNode*> changedSet;
     std::unordered_set<IParallelNode*> removedParents;
     auto counts = [](IParallelNode* child) {
-        return child && dynamic_cast<IParallelNodeEx*>(child) && child->GetKind() == 1 &&
+        return child && vxpw::NodeCast<IParallelNodeEx>(child) && child->GetKind() == 1 &&
                !CPhbConfigToolKit::IsPhbRgOrJxType(child);
     };
     const std::vector<IParallelNode*> present = CollectCostChildren(bill);
-    for (IParallelNode* child : present) {
+    // Unless the bill lists exactly the children it listed before, in the same order, some may
+    // have gone.
+    bool same = kept && kept->size() == present.size();
+    for (size_t i = 0; i < present.size(); ++i) {
+        IParallelNode* child = present[i];
+        const Kept* before = KeptOf(child, kept, i);
+        same = same && before == &(*kept)[i];
         if (!counts(child)) continue;
-        if (Settlement()->GetWastFieldValStr(child) == Snapshot(child)) continue;
-        candidates.push_back(child);
+        if (Settlement()->GetWastFieldValStr(child) == (before ? before->fingerprint : 0)) continue;
+        candidates.push_back({child, before});
         changedSet.insert(child);
     }
-    auto before = m_costChildren.find(bill);
-    if (before != m_costChildren.end()) {
+    if (kept && !same) {
         const std::unordered_set<IParallelNode*> stillThere(present.begin(), present.end());
-        for (IParallelNode* child : before->second) {
-            if (stillThere.count(child) || !counts(child)) continue;
-            candidates.push_back(child);
-            removedParents.insert(child->GetParent());
+        for (const Kept& child : *kept) {
+            if (stillThere.count(child.node) || !counts(child.node)) continue;
+            candidates.push_back({child.node, &child});
+            removedParents.insert(child.node->GetParent());
         }
     }
     int count = 0;
     int ownerSupplied = 0;
-    for (IParallelNode* child : candidates) {
+    for (const Candidate& candidate : candidates) {
+        IParallelNode* child = candidate.node;
         if (IsSplitItem(child)) {
             bool partCounted = removedParents.count(child) > 0;
             for (int i = 0; i < child->GetChildCount() && !partCounted; ++i)
@@ -321,8 +469,7 @@ void CPwReCalcJsBillCostCmdNotify::CompareChildren(Node* bill, bool& changed,
         ++count;
         if (child->GetType() == NodeType::Wastage &&
             FieldInt(child, FieldKey(FieldNo::SplitFlag)) != 1 &&
-            (m_ownerSuppliedBefore.count(child) ||
-             (!m_fingerprints.count(child) && IsOwnerSupplied(child))))
+            (candidate.before ? candidate.before->ownerSupplied : IsOwnerSupplied(child)))
             ++ownerSupplied;
     }
     changed = count > 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "NotifyFrame.h"
+#include "node_table.h"
 #include "frond/command_base.h"
 #include "frond/command_manager.h"
 
@@ -39,7 +40,17 @@ private:
     using Manager = frond::commkit::CommandManager;
 
     bool Guard() const { return NoProject() || !m_bJsPrj; }
-    void Compare(Manager* manager);
+    void TakeSnapshot();
+    // The snapshot of these bills only.
+    void TakeSnapshotOf(const std::vector<Node*>& bills);
+    // Keeps a locked bill's hash and its cost children with their fingerprints.
+    void KeepBill(Node* bill, const std::vector<Node*>& costChildren);
+    void Compare(frond::commkit::CommandBase* cmd, Manager* manager);
+    // The locked settlement bills to compare after cmd, in the scan's order: every one, or, after
+    // one of the library's own modify commands (whose snapshot held only the bills its writes
+    // could reach), the ones whose comparison what it wrote can change: the others compare
+    // unchanged.
+    CVxList<Node*> BillsToCompare(frond::commkit::CommandBase* cmd);
     // Whether a cost child changed or went away, and whether every changed one is
     // owner-supplied-related.
     void CompareChildren(Node* bill, bool& changed, bool& allOwnerSupplied);
@@ -49,16 +60,31 @@ private:
     void DecideForNode(Node* node, Manager* manager);
     void AskOwnerSupplied(Node* bill, Manager* manager);
     void Unlock(Node* bill, Manager* manager);
-    long Snapshot(Node* node) const;
+
+    // What the snapshot keeps of a cost child of a locked bill.
+    struct Kept {
+        Node* node = nullptr;
+        long fingerprint = 0;
+        bool ownerSupplied = false;
+    };
+    // What the snapshot keeps of a node: first among the bill's own cost children (at index, the
+    // usual place, else anywhere), then among every bill's; null when it kept nothing of it.
+    const Kept* KeptOf(Node* node, const std::vector<Kept>* own, size_t index);
 
     bool m_bJsPrj = false;
     std::unordered_map<frond::commkit::CommandBase*, std::unique_ptr<Manager>> m_nestedManagers;
     // Snapshot before the command.
     std::unordered_map<Node*, unsigned long> m_billHashes;
     std::unordered_set<Node*> m_bidLockedBills;
-    std::unordered_map<Node*, long> m_fingerprints;
-    std::unordered_set<Node*> m_ownerSuppliedBefore;
-    // The cost children of each locked settlement bill, so that one that is no longer under the
-    // bill after the command counts as changed.
-    std::unordered_map<Node*, std::vector<Node*>> m_costChildren;
+    // The cost children of each locked settlement bill with their fingerprints, in the order
+    // the bill lists them (so that one that is no longer under the bill after the command counts
+    // as changed), and an index of all of them, made when a node is not found with its own bill.
+    std::unordered_map<Node*, std::vector<Kept>> m_costChildren;
+    vxpw::NodeTable<const Kept*> m_keptIndex;
+    bool m_keptIndexed = false;
+    // The command the snapshot was taken before (null: none, or one that takes none), and, when
+    // it held only the bills that command could reach, the nodes it could write.
+    frond::commkit::CommandBase* m_snapshotBefore = nullptr;
+    bool m_reachOnly = false;
+    std::vector<Node*> m_reach;
 };

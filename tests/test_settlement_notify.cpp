@@ -30,6 +30,7 @@
 #include "standin/field_reads.h"
 #include "standin/journal.h"
 #include "standin/model.h"
+#include "standin/tree_walk.h"
 #include "standin/utf8.h"
 
 namespace {
@@ -68,6 +69,27 @@ public:
 private:
     IParallelNode* parent_;
     IParallelNode* node_;
+};
+
+// Takes a node out of its parent's list and appends it to another node's.
+class MoveCmd : public ZjFrondEx::cmd::CommandBaseEx {
+public:
+    MoveCmd(IParallelNode* node, IParallelNode* to) : node_(node), to_(to) {}
+    void ExecuteCommand() override {
+        from_ = node_->GetParent();
+        index_ = host::RemoveChildEntry(from_, node_);
+        to_->InsertChild(to_->GetChildCount(), node_);
+    }
+    void ExecuteUndo() override {
+        to_->RemoveChild(to_->GetChildCount() - 1);
+        from_->InsertChild(index_, node_);
+    }
+
+private:
+    IParallelNode* node_;
+    IParallelNode* to_;
+    IParallelNode* from_ = nullptr;
+    int index_ = -1;
 };
 
 // P1.items ─ I1(2, 架空线路工程) ─ B1(3, locked) ─ R1(4) ─ L1(7)
@@ -360,6 +382,8 @@ TEST_F(SettlementNotifyTest, RemovedCostChildrenCountWhateverRemovedThem) {
              return new ZjFrondEx::cmd::CDeleteCmd(t.j2);
          },
          "B2", 1},
+        {"an item moved to another locked bill: only the bill it left",
+         [](auto& t) -> CommandBase* { return new MoveCmd(t.w2, t.b1); }, "B2", 0},
         {"a part of a split item",
          [](auto& t) {
              HostNode* split = t.Add(t.b2, 5, L"S1", {{L"拆分", CObject(1)}});

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
+#include <string>
+#include <cwchar>
+#include <cstdint>
 
 #include "frond/enums.h"
 #include "standin/node_types.h"
@@ -152,6 +156,29 @@ TEST(DataConvert, NumberTexts) {
     EXPECT_EQ(U8(DataConvert::Float2TextEx(2.675, 2, false)), "2.68");
     EXPECT_EQ(U8(DataConvert::Float2TextEx(2.5, 2, true)), "2.50");
     EXPECT_EQ(U8(DataConvert::Float2TextEx(2.0, 2, false)), "2");
+}
+
+// Numbers are written with ten decimals as printf's "%.10f" writes them, trailing zeros dropped:
+// ties at the tenth decimal (exact binary fractions) included.
+TEST(DataConvert, NumberTextsAreWhatPrintfWrites) {
+    auto reference = [](double v) {
+        wchar_t buf[512];
+        std::swprintf(buf, 512, L"%.10f", v);
+        std::wstring s = buf;
+        while (s.back() == L'0') s.pop_back();
+        if (s.back() == L'.') s.pop_back();
+        return s == L"-0" ? std::wstring(L"0") : s;
+    };
+    std::vector<double> values = {0.00048828125, 3.00146484375, -7.00048828125,     1e300, -1e-300,
+                                  2.675,         1e15 + 0.5,    987654321.123456789};
+    std::uint64_t x = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        x = x * 6364136223846793005ull + 1442695040888963407ull;
+        values.push_back(std::ldexp(static_cast<double>(x >> 20), -static_cast<int>(x % 60)));
+        values.push_back(-static_cast<double>(x % 10000000) / 1000.0);
+    }
+    for (double v : values)
+        EXPECT_EQ(DataConvert::Float2TextEx(v, -1, false).str(), reference(v)) << v;
 }
 
 TEST(DataConvert, RoundingAndEquality) {

@@ -135,6 +135,7 @@ Session::Session(host::HostProject& project, CreateObjectFn create, std::ostream
         manager_.AttachNotify(notify, entry.filter);
         observers_.push_back(object);
         observerKeys_.push_back(U8(std::wstring(entry.key)));
+        observerFilters_.push_back(entry.filter);
     }
     // The application shows the project's quantities in its quantity editor.
     host::OpenQuantityEditor(project_.id);

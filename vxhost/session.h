@@ -117,6 +117,10 @@ public:
 
     // The registration keys of the attached observers, in attachment order.
     const std::vector<std::string>& Observers() const { return observerKeys_; }
+    // The attached observers themselves and the command id each one hears ("": every command),
+    // in the same order (instruments that time them put stand-ins in their places).
+    const std::vector<sof::framework::IObject*>& ObserverObjects() const { return observers_; }
+    const std::vector<std::wstring>& ObserverFilters() const { return observerFilters_; }
 
     // Runs every line of a session file: 0 when all steps ran, 1 at the first expectation that
     // fails, 2 at the first malformed step (the message goes to err, naming name and line).
@@ -185,6 +189,7 @@ private:
     host::HostCommandManager manager_;
     std::vector<sof::framework::IObject*> observers_;
     std::vector<std::string> observerKeys_;
+    std::vector<std::wstring> observerFilters_;
     // The consumption-item editor the view observer serves: a part on the workbench's page.
     host::MultiPartEditor* editor_ = nullptr;
     host::WastPartView* view_ = nullptr;

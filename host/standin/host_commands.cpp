@@ -2,6 +2,7 @@
 #include "frond/delete_cmd.h"
 #include "frond/exception.h"
 #include "standin/host_commands.h"
+#include "standin/node_cast.h"
 
 #include <algorithm>
 
@@ -34,7 +35,7 @@ HostNode* MakeNode(int type, const NewFields& fields, std::wstring id = L"") {
 }
 
 bool Attached(IParallelNode* node) {
-    auto* h = dynamic_cast<HostNode*>(node);
+    auto* h = NodeCast<HostNode>(node);
     return h && h->IsAttached();
 }
 
@@ -163,7 +164,7 @@ void CDeleteWstCmdProxy::ExecuteCommand() {
         if (frond::commkit::CommandBase* command = m_maker(m_items)) RunNested(command);
     m_pDealt = std::make_unique<CVxList<IParallelNode*>>();
     auto takenOut = [](IParallelNode* node) {
-        auto* h = dynamic_cast<HostNode*>(node);
+        auto* h = NodeCast<HostNode>(node);
         return h && h->IsDetached();
     };
     for (size_t i = 0; i < named; ++i)

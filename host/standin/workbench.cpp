@@ -30,11 +30,17 @@ void StandInView::UpdateView(bool flag, int value) {
     lastFlag_ = flag;
     lastValue_ = value;
     rows_.clear();
-    if (!root_) return;
-    WalkBelow(root_, [this](IParallelNode* n) {
+    rowsToRead_ = root_;
+}
+
+const std::vector<IParallelNode*>& StandInView::Rows() const {
+    if (!rowsToRead_) return rows_;
+    WalkBelow(rowsToRead_, [this](IParallelNode* n) {
         rows_.push_back(n);
         return true;
     });
+    rowsToRead_ = nullptr;
+    return rows_;
 }
 
 // The consumption-item view's own observer: keeps every event it hears.

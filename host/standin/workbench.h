@@ -22,15 +22,19 @@ public:
     bool LastFlag() const { return lastFlag_; }
     int LastValue() const { return lastValue_; }
     void SetRoot(frond::parallel::IParallelNode* root) { root_ = root; }
-    // The rows read at the last refresh.
-    const std::vector<frond::parallel::IParallelNode*>& Rows() const { return rows_; }
+    // The rows below the root that the last refresh shows: read from the tree when they are
+    // first asked for after it, as a view reads what it paints, so that a refresh of a large
+    // tree that nobody looks at costs no walk of it.
+    const std::vector<frond::parallel::IParallelNode*>& Rows() const;
 
 private:
     int updates_ = 0;
     bool lastFlag_ = false;
     int lastValue_ = -1;
     frond::parallel::IParallelNode* root_ = nullptr;
-    std::vector<frond::parallel::IParallelNode*> rows_;
+    // The root at the last refresh, whose rows are still to be read.
+    mutable frond::parallel::IParallelNode* rowsToRead_ = nullptr;
+    mutable std::vector<frond::parallel::IParallelNode*> rows_;
 };
 
 // One command event as a view's observer heard it.

@@ -3,30 +3,23 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "frond/enums.h"
 #include "standin/node_types.h"
 #include "standin/model.h"
+#include "standin/node_cast.h"
 #include "standin/list_iteration.h"
 #include "standin/field_reads.h"
 #include "standin/keys.h"
 
 using frond::parallel::IParallelNode;
 using host::FieldInt;
-using host::FieldText;
 
 namespace {
 
-constexpr uint64_t kFnvOffset = 14695981039346656037ull;
 constexpr uint64_t kFnvPrime = 1099511628211ull;
-
-void Mix(uint64_t& h, uint64_t word) {
-    for (int i = 0; i < 8; ++i) {
-        h ^= (word >> (8 * i)) & 0xFFu;
-        h *= kFnvPrime;
-    }
-}
 
 uint64_t Spread(uint64_t x) {
     x += 0x9E3779B97F4A7C15ull;
@@ -35,33 +28,71 @@ uint64_t Spread(uint64_t x) {
     return x ^ (x >> 31);
 }
 
-// FNV-1a of one field: its key, then its value. Integers and whole doubles hash alike, so a
-// number rewritten in the other numeric kind is no change.
+// Hash of one field as it is stored: its interned key, then its value, a text character by
+// character and a number by value. Integers and whole doubles hash alike, so that a number
+// rewritten in the other numeric kind is no change. Nothing is converted or allocated.
 uint64_t FieldHash(int keyId, const ZjFrondEx::data::CObject& value) {
-    uint64_t h = kFnvOffset;
-    Mix(h, static_cast<uint64_t>(keyId));
+    uint64_t h = Spread(static_cast<uint64_t>(keyId));
     using Kind = ZjFrondEx::data::CObject::Kind;
     if (value.GetKind() == Kind::Text) {
-        Mix(h, 't');
-        for (const wchar_t* c = value.ToChar(); *c; ++c) Mix(h, static_cast<uint32_t>(*c));
-        return h;
+        h ^= 't';
+        for (const wchar_t* c = value.ToChar(); *c; ++c)
+            h = (h ^ static_cast<uint32_t>(*c)) * kFnvPrime;
+        return Spread(h);
     }
+    auto whole = [h](int64_t n) { return Spread(h ^ 'n' ^ Spread(static_cast<uint64_t>(n))); };
+    if (value.GetKind() == Kind::Int) return whole(value.ToInt());
     double d = value.ToDouble();
-    if (value.GetKind() == Kind::Int || (std::trunc(d) == d && std::fabs(d) < 9.2e18)) {
-        Mix(h, 'n');
-        Mix(h, static_cast<uint64_t>(value.GetKind() == Kind::Int ? value.ToInt()
-                                                                  : static_cast<int64_t>(d)));
-        return h;
-    }
+    if (std::trunc(d) == d && std::fabs(d) < 9.2e18) return whole(static_cast<int64_t>(d));
     uint64_t bits = 0;
     std::memcpy(&bits, &d, sizeof bits);
-    Mix(h, 'd');
-    Mix(h, bits);
-    return h;
+    return Spread(h ^ 'd' ^ Spread(bits));
 }
 
-bool IsPhb(IParallelNode* node) {
-    return FieldInt(node, L"是否配合比") == 1;
+// The interned ids of the keys the toolkit reads on every node it is asked about, and the
+// fields by them: no key text is hashed per read.
+struct Keys {
+    int editTag = host::InternKey(L"LastEditTag");
+    int speciality = host::InternKey(L"专业类型");
+    int mixProportion = host::InternKey(L"是否配合比");
+    int category = host::InternKey(L"类别");
+};
+
+const Keys& Key() {
+    static const Keys keys;
+    return keys;
+}
+
+host::HostNode* AsHost(IParallelNode* node) {
+    return host::NodeCast<host::HostNode>(node);
+}
+
+// A node's fields by interned key: the stand-in's own nodes directly, any other node through its
+// interface.
+class Fields {
+public:
+    explicit Fields(IParallelNode* node) : node_(node), host_(AsHost(node)) {}
+    const ZjFrondEx::data::CObject* Get(int keyId) const {
+        if (host_) return host_->FieldById(keyId);
+        return node_ ? node_->GetFieldValue(CStringW(host::KeyText(keyId))) : nullptr;
+    }
+    int Int(int keyId) const {
+        const ZjFrondEx::data::CObject* v = Get(keyId);
+        return v ? v->ToInt() : 0;
+    }
+    // The field's text equals text; a stored text is compared as it is.
+    bool TextIs(int keyId, const wchar_t* text) const {
+        const ZjFrondEx::data::CObject* v = Get(keyId);
+        return std::wcscmp(v ? v->ToChar() : L"", text) == 0;
+    }
+
+private:
+    IParallelNode* node_;
+    host::HostNode* host_;
+};
+
+bool IsPhb(const Fields& fields) {
+    return fields.Int(Key().mixProportion) == 1;
 }
 
 }  // namespace
@@ -84,17 +115,15 @@ bool CRecalcJsBillCost::IsJsPrj(const wchar_t* projectId) {
 
 long CRecalcJsBillCost::GetWastFieldValStr(IParallelNode* node) {
     if (!node) return 0;
-    static const std::wstring kEditTag = L"LastEditTag";
-    static int editTag = -1;
-    if (editTag < 0) editTag = host::FindKey(kEditTag);
+    const int editTag = Key().editTag;
     // Fields combine by a sum of spread hashes: the order in which a node stores them is no part
     // of its content.
     uint64_t sum = 0;
     uint64_t count = 0;
-    if (auto* n = dynamic_cast<host::HostNode*>(node)) {
+    if (host::HostNode* n = AsHost(node)) {
         for (const auto& [keyId, value] : n->Fields()) {
             if (keyId == editTag) continue;
-            sum += Spread(FieldHash(keyId, value));
+            sum += FieldHash(keyId, value);
             ++count;
         }
     }
@@ -110,12 +139,14 @@ IParallelNode* CRecalcJsBillCost::GetParentByType(IParallelNode* node, int type)
 }
 
 CStringW CRecalcJsBillCost::GetWastSpceArr(IParallelNode* node) {
-    IParallelNode* item = GetParentByType(node, eQuantityType::ProjectItem);
-    return item ? FieldText(item, L"专业类型") : CStringW();
+    const ZjFrondEx::data::CObject* v =
+        Fields(GetParentByType(node, eQuantityType::ProjectItem)).Get(Key().speciality);
+    return v ? v->ToString() : CStringW();
 }
 
 bool CRecalcJsBillCost::IsPhbRcjMat(IParallelNode* node) {
-    return node && IsPhb(node) && FieldText(node, L"类别") == L"材料";
+    Fields fields(node);
+    return IsPhb(fields) && fields.TextIs(Key().category, L"材料");
 }
 
 bool CRecalcJsBillCost::IsSbMatInJxDlSpec(ZjFrondEx::data::IParallelNodeEx* node) {
@@ -136,7 +167,7 @@ void CRecalcJsBillCost::SetJgMatCalcSign(const wchar_t* projectId, const CString
 }
 
 bool CPhbConfigToolKit::IsPhbRgOrJxType(IParallelNode* node) {
-    if (!node || !IsPhb(node)) return false;
-    CStringW kind = FieldText(node, L"类别");
-    return kind == L"人工" || kind == L"机械";
+    Fields fields(node);
+    if (!IsPhb(fields)) return false;
+    return fields.TextIs(Key().category, L"人工") || fields.TextIs(Key().category, L"机械");
 }

@@ -15,6 +15,7 @@
 #include "solvane/display.h"
 #include "standin/field_reads.h"
 #include "standin/key_text.h"
+#include "standin/node_cast.h"
 
 using frond::parallel::IParallelNode;
 using ZjFrondEx::cmd::ModifyDataValue;
@@ -79,12 +80,17 @@ bool RecomputeAmount(IParallelNode* node, bool amountGiven, frond::commkit::Comm
     return FieldText(node, FieldKey(kAmount)) != before;
 }
 
-// A consumption item or bill with a project item above it: a node the amounts below follow.
-bool CarriesAmountsBelow(IParallelNode* node) {
-    if (!node || !dynamic_cast<ZjFrondEx::data::IParallelNodeEx*>(node)) return false;
+// A consumption item or bill with a project item above it: a node the amounts below follow. A
+// node whose parent carries them, and is no project item itself, has that project item above
+// it too: no climb.
+bool CarriesAmountsBelow(IParallelNode* node, IParallelNode* carryingParent) {
+    if (!node || !NodeCast<ZjFrondEx::data::IParallelNodeEx>(node)) return false;
     if (!common::filter::CFilterFun::WastageOrBillFilter(node, nullptr)) return false;
+    if (carryingParent && node->GetParent() == carryingParent &&
+        !NodeCast<model::quantity::IProjectItem>(carryingParent))
+        return true;
     for (IParallelNode* n = node->GetParent(); n; n = n->GetParent())
-        if (dynamic_cast<model::quantity::IProjectItem*>(n)) return true;
+        if (NodeCast<model::quantity::IProjectItem>(n)) return true;
     return false;
 }
 
@@ -122,8 +128,8 @@ struct Frame {
 void RecomputeBelow(IParallelNode* start, frond::commkit::CommandManager& mgr) {
     std::vector<Frame> path;
     std::unordered_set<IParallelNode*> onPath;
-    auto enter = [&](IParallelNode* node) {
-        if (!CarriesAmountsBelow(node)) return;
+    auto enter = [&](IParallelNode* node, IParallelNode* from) {
+        if (!CarriesAmountsBelow(node, from)) return;
         Frame frame{node, FieldDouble(node, FieldKey(kAmount)), {}, 0};
         for (int i = 0; i < node->GetChildCount(); ++i)
             if (common::filter::CFilterFun::WastageOrProxyFilter(node->GetChild(i), nullptr))
@@ -135,7 +141,7 @@ void RecomputeBelow(IParallelNode* start, frond::commkit::CommandManager& mgr) {
         onPath.erase(path.back().node);
         path.pop_back();
     };
-    enter(start);
+    enter(start, nullptr);
     while (!path.empty()) {
         Frame& frame = path.back();
         if (frame.next >= frame.children.size()) {
@@ -143,9 +149,9 @@ void RecomputeBelow(IParallelNode* start, frond::commkit::CommandManager& mgr) {
             continue;
         }
         IParallelNode* child = frame.children[frame.next++];
-        auto* proxy = dynamic_cast<model::quantity::IWastageProxy*>(child);
+        auto* proxy = NodeCast<model::quantity::IWastageProxy>(child);
         IParallelNode* item = proxy ? proxy->GetRealWastage() : child;
-        if (!item || !dynamic_cast<ZjFrondEx::data::IParallelNodeEx*>(item) || onPath.count(item))
+        if (!item || !NodeCast<ZjFrondEx::data::IParallelNodeEx>(item) || onPath.count(item))
             continue;
         double amount = 0;
         if (!ChildAmount(child, item, frame.amount, amount)) {
@@ -155,7 +161,7 @@ void RecomputeBelow(IParallelNode* start, frond::commkit::CommandManager& mgr) {
         mgr.Execute(new ZjFrondEx::cmd::CModifyCmd(
                         item, ModifyDataValue(2, NumberText(amount), FieldKey(kAmount))),
                     true, false);
-        enter(item);
+        enter(item, frame.node);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "frond/convert.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -15,10 +16,18 @@ std::wstring StripZeros(std::wstring s) {
     return s;
 }
 
+// What printf's "%.*f" writes, without its formatting machinery (every number is written through
+// here); the standard defines the two alike, and the decimal point is never the locale's.
 std::wstring Fixed(double v, int decimals) {
-    wchar_t buf[512];
-    std::swprintf(buf, 512, L"%.*f", decimals, v);
-    return buf;
+    char buf[512];
+    std::to_chars_result r =
+        std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    if (r.ec != std::errc()) {
+        wchar_t wide[512];
+        std::swprintf(wide, 512, L"%.*f", decimals, v);
+        return wide;
+    }
+    return std::wstring(buf, r.ptr);
 }
 
 bool IsNegativeZero(const std::wstring& s) {

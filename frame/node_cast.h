@@ -1,0 +1,37 @@
+// Run-time type tests of nodes for loops over many nodes.
+#pragma once
+
+#include <cstddef>
+#include <typeinfo>
+
+#include "frond/node.h"
+
+namespace vxpw {
+
+// dynamic_cast<To*>(node), remembered per class of node: within objects of one class a view
+// always lies at the same place, so after the first node of a class the test is a look-up in a
+// short table instead of a search of the class hierarchy. The host's user-interface thread runs
+// everything; each thread keeps its own table all the same.
+template <typename To>
+To* NodeCast(frond::parallel::IParallelNode* node) {
+    if (!node) return nullptr;
+    struct Entry {
+        const std::type_info* type;
+        std::ptrdiff_t offset;  // of the view in the whole object; -1: no such view
+    };
+    constexpr int kEntries = 16;
+    thread_local Entry entries[kEntries];
+    thread_local int used = 0;
+    const std::type_info* type = &typeid(*node);
+    char* whole = static_cast<char*>(dynamic_cast<void*>(node));
+    for (int i = 0; i < used; ++i)
+        if (entries[i].type == type)
+            return entries[i].offset < 0 ? nullptr
+                                         : reinterpret_cast<To*>(whole + entries[i].offset);
+    To* view = dynamic_cast<To*>(node);
+    if (used < kEntries)
+        entries[used++] = {type, view ? reinterpret_cast<char*>(view) - whole : -1};
+    return view;
+}
+
+}  // namespace vxpw
