@@ -1,0 +1,65 @@
+// Sessions the random sessions of test_library_property.cpp once found wrong, shrunk to their
+// core: each runs on a small estimate with every observer attached and states what undo (or the
+// step itself) must leave.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "frame/object_creator.h"
+#include "standin/model.h"
+#include "tests/fixture.h"
+#include "tests/project_state.h"
+#include "tests/property_steps.h"
+#include "vxhost/estimate.h"
+#include "vxhost/session.h"
+
+namespace {
+
+class PropertyCaseTest : public vxtest::HostTest {
+protected:
+    void Load(const char* estimate) {
+        project_ = vxhost::LoadEstimate(estimate, "e.json").project;
+        session_ = std::make_unique<vxhost::Session>(*project_, &createObject, out_, err_);
+        observers_ = std::make_unique<vxtest::EveryObserver>(*session_);
+    }
+    void TearDown() override {
+        observers_.reset();
+        session_.reset();
+        HostTest::TearDown();
+    }
+    void Run(const std::string& lines) {
+        std::istringstream in(lines);
+        ASSERT_EQ(session_->RunScript(in, "s.txt"), 0) << err_.str() << out_.str();
+    }
+    // The differences from the state given, as text ("" when there are none).
+    static std::string Changed(const vxtest::ProjectState& before) {
+        return vxtest::Describe(vxtest::Differences(before, vxtest::StateOfAll()));
+    }
+
+    host::HostProject* project_ = nullptr;
+    std::ostringstream out_, err_;
+    std::unique_ptr<vxhost::Session> session_;
+    std::unique_ptr<vxtest::EveryObserver> observers_;
+};
+
+// The other-schemes node lists W1, flagged for removal, and W2. Deleting a resource of the norm
+// item lets the scheme observer remove W1 from it; the delete command's undo gives the node its
+// whole list back, and the observer's own undo must not put W1 back a second time.
+TEST_F(PropertyCaseTest, UndoingADeleteGivesTheOtherSchemesNodeEachEntryOnce) {
+    Load(R"({"id": "P1", "properties": {"启用修订": "1"},
+      "items": [{"id": "I1", "type": 2, "children": [
+        {"id": "B1", "type": 3, "fields": {"数量": 2.0}, "children": [
+          {"id": "W1", "type": 5, "fields": {"含量": "1", "数量": 2.0, "删除标志": "1"}},
+          {"id": "W2", "type": 5, "fields": {"含量": "1", "数量": 2.0}},
+          {"id": "N1", "type": 4, "children": [{"id": "N1R1", "type": 7}]}]}]}],
+      "schemes": [{"id": "O1", "type": 515, "children": [{"ref": "W1"}, {"ref": "W2"}]}]})");
+    const vxtest::ProjectState before = vxtest::StateOfAll();
+    Run("delete N1R1\n"
+        "expect N1R1 detached\n");
+    EXPECT_EQ(project_->schemeRoot->GetChild(0)->GetChildCount(), 1);  // W1 removed
+    Run("undo\n");
+    EXPECT_EQ(Changed(before), "");
+}
+
+}  // namespace
