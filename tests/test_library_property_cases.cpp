@@ -62,4 +62,16 @@ TEST_F(PropertyCaseTest, UndoingADeleteGivesTheOtherSchemesNodeEachEntryOnce) {
     EXPECT_EQ(Changed(before), "");
 }
 
+// Copying is no edit: in the Velmar edition the observer that signs supplementary scheme items
+// must not hear it, since nothing could take the sign back.
+TEST_F(PropertyCaseTest, CopyingASchemeItemLeavesItsMarkAlone) {
+    Load(R"({"id": "P1", "edition": {"plugin": "Velmar插件"},
+      "schemes": [{"id": "S1", "type": 512, "children": [
+        {"id": "SI1", "type": 514, "fields": {"编码": "FX01"}}]}]})");
+    const vxtest::ProjectState before = vxtest::StateOfAll();
+    Run("copy SI1\n"
+        "expect SI1 标记 \"\"\n");
+    EXPECT_EQ(Changed(before), "");
+}
+
 }  // namespace
