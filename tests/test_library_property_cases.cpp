@@ -74,4 +74,24 @@ TEST_F(PropertyCaseTest, CopyingASchemeItemLeavesItsMarkAlone) {
     EXPECT_EQ(Changed(before), "");
 }
 
+// The other-schemes node lists W1 by a reference entry. Its copy, pasted below W1 or its item
+// W2 or covering either, would list W1 below itself, and every walk of the tree would go on for
+// ever: each is refused and leaves the project as it was.
+TEST_F(PropertyCaseTest, APasteThatWouldListANodeBelowItselfIsRefused) {
+    Load(R"({"id": "P1",
+      "items": [{"id": "I1", "type": 2, "children": [
+        {"id": "B1", "type": 3, "children": [{"id": "W1", "type": 5, "fields": {"含量": "1"},
+          "children": [{"id": "W2", "type": 5, "fields": {"含量": "1"}}]}]}]}],
+      "schemes": [{"id": "O1", "type": 515, "children": [{"ref": "W1"}]}]})");
+    const vxtest::ProjectState before = vxtest::StateOfAll();
+    for (const char* step : {"paste W1\n", "paste W2\n", "coverpaste W1\n", "coverpaste W2\n"}) {
+        SCOPED_TRACE(step);
+        out_.str("");
+        Run(std::string("copy O1\n") + step);
+        EXPECT_NE(out_.str().find("failed: 粘贴会使节点列在它自己的下级"), std::string::npos)
+            << out_.str();
+        EXPECT_EQ(Changed(before), "");
+    }
+}
+
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "frond/exception.h"
 #include "standin/clipboard.h"
+#include "standin/listing_cycles.h"
 #include "standin/model.h"
 
 using frond::parallel::IParallelNode;
@@ -90,6 +92,9 @@ CCoverPasteCmd::CCoverPasteCmd(const CVxList<IParallelNode*>& targets) : ReviseE
 void CCoverPasteCmd::ExecuteCommand() {
     m_bRun = true;
     for (Cover& cover : m_covers) {
+        // A reference entry among the new children may stand for the target or a node above it.
+        for (IParallelNode* child : cover.children)
+            if (ListedBelow(child, cover.target)) throw frond::Exception(kListingCycleMessage);
         cover.before = Capture(cover.target);
         State covered;
         covered.fields = cover.before.fields;

@@ -36,7 +36,9 @@ private:
 // fields (value and kind; its other fields stay) and, in place of its own children, copies of
 // the copied node's children (made with the command, kind 1). Undo gives each target back its
 // fields and children exactly, keeping what they were at that moment for the redo. Focus: the
-// first target. Dealt nodes: per target, the target and then its new nodes in pre-order.
+// first target. Dealt nodes: per target, the target and then its new nodes in pre-order. A cover
+// that would list a target below itself (a reference entry among the new children standing for
+// the target or a node above it) abandons the command with frond::Exception.
 class HOST_API CCoverPasteCmd : public ZjFrondEx::cmd::CommandBaseEx,
                                 public ZjFrondEx::cmd::ReviseEventBase {
 public:
