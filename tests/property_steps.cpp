@@ -23,11 +23,11 @@ using host::HostNode;
 
 template <typename T>
 const T& OneOf(const std::vector<T>& choices) {
-    return choices[*rc::gen::inRange<size_t>(0, choices.size())];
+    return choices[Uniform<size_t>(0, choices.size())];
 }
 
 bool OneIn(int n) {
-    return *rc::gen::inRange(0, n) == 0;
+    return Uniform(0, n) == 0;
 }
 
 // A node of the list; now and then one out of the tree instead, as a stale selection would name.
@@ -222,7 +222,7 @@ std::string AddScheme(const Targets& t, NewIds& ids) {
 
 std::string AddItem(const Targets& t, NewIds& ids) {
     std::string line = "additem " + Pick(t.holders, t) + " " + ids.Next();
-    if (OneIn(3)) line += " --at " + std::to_string(*rc::gen::inRange(-1, 4));
+    if (OneIn(3)) line += " --at " + std::to_string(Uniform(-1, 4));
     return line + SomePairs(ProjectItemPairs());
 }
 
@@ -386,22 +386,31 @@ int TypeIn(const ProjectState& state, const std::string& id) {
     return t == std::string::npos ? -1 : std::stoi(it->second.substr(t + 2));
 }
 
-// The delete command sets the former parent's split flag by its rule again on undo instead of
-// taking its write back: 1 exactly when the parent lists entries that are no consumption items
-// or proxies.
-bool SplitFlagSetByRule(const Difference& d, const Comparison& c) {
-    const ProjectState& actual = c.actual;
-    const std::string id = NodeOfPlace(d.place);
-    const int type = TypeIn(actual, id);
-    if (WhatOfPlace(d.place) != ".拆分" || (type != 5 && type != 8 && type != 13)) return false;
-    const std::vector<std::string> entries = EntriesOf(actual, id);
+// The split flag a node's entries give it: 1 exactly when it lists entries that are no
+// consumption items or proxies; -1 for a node of another type.
+int SplitFlagByRule(const ProjectState& state, const std::string& id) {
+    const int type = TypeIn(state, id);
+    if (type != 5 && type != 8 && type != 13) return -1;
+    const std::vector<std::string> entries = EntriesOf(state, id);
     size_t items = 0;
     for (const std::string& entry : entries) {
-        const int t = TypeIn(actual, entry);
+        const int t = TypeIn(state, entry);
         if (host::IsWastageType(t) || host::IsProxyType(t)) ++items;
     }
-    const int rule = !entries.empty() && entries.size() > items ? 1 : 0;
-    return d.actual == std::to_string(rule) + "#1";
+    return !entries.empty() && entries.size() > items ? 1 : 0;
+}
+
+// The delete command sets the former parent's split flag by its rule on undo too, directly,
+// instead of taking its write back: one of the two states holds the rule's value (a later
+// command's undo or redo may have given the flag another).
+bool SplitFlagSetByRule(const Difference& d, const Comparison& c) {
+    if (WhatOfPlace(d.place) != ".拆分") return false;
+    const std::string id = NodeOfPlace(d.place);
+    auto holdsRule = [&](const ProjectState& state, const std::string& value) {
+        const int rule = SplitFlagByRule(state, id);
+        return rule >= 0 && value == std::to_string(rule) + "#1";
+    };
+    return holdsRule(c.actual, d.actual) || holdsRule(c.expected, d.expected);
 }
 
 // With revisions on, the scheme observer tags each node with the kind of its last revision
@@ -511,7 +520,7 @@ std::string DrawStep(const std::vector<StepKind>& kinds, const Targets& targets,
     int total = 0;
     for (const StepKind& k : kinds) total += k.weight;
     for (int attempt = 0; attempt < 20; ++attempt) {
-        int at = *rc::gen::inRange(0, total);
+        int at = Uniform(0, total);
         for (const StepKind& k : kinds) {
             if (at >= k.weight) {
                 at -= k.weight;

@@ -4,6 +4,8 @@
 // plug-in's factory makes, attached to a session.
 #pragma once
 
+#include <rapidcheck.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +15,13 @@
 #include "vxhost/session.h"
 
 namespace vxtest {
+
+// A whole number drawn evenly from [least, bound) whatever the test's size (rapidcheck's inRange
+// keeps to the low end of its range while the size is small); it shrinks towards least.
+template <typename T>
+T Uniform(T least, T bound) {
+    return *rc::gen::resize(rc::kNominalSize, rc::gen::inRange(least, bound));
+}
 
 // The ids a step can name, read from the model before each step.
 struct Targets {

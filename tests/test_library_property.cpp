@@ -28,6 +28,7 @@
 namespace {
 
 using vxtest::ProjectState;
+using vxtest::Uniform;
 
 // CI runs the same sessions every time; RC_PARAMS can ask for more and for other seeds.
 constexpr int kSessionsInCi = 150;
@@ -38,17 +39,17 @@ constexpr int kMostSteps = 80;
 vxtest::PropertyEstimate SomeEstimate() {
     vxtest::PropertyEstimate e;
     vxhost::GenerateOptions& o = e.generate;
-    o.seed = *rc::gen::inRange<std::uint64_t>(1, 1000000);
-    o.items = *rc::gen::inRange(1, 3);
-    o.bills = *rc::gen::inRange(1, 4);
-    o.wastes = *rc::gen::inRange(1, 4);
-    o.depth = *rc::gen::inRange(1, 4);
-    o.proxies = *rc::gen::inRange(0, 4);
-    o.schemes = *rc::gen::inRange(0, 3);
-    o.subProjects = *rc::gen::inRange(0, 3);
-    o.batchMode = *rc::gen::element<std::string>("行业批次清单", "批次清单");
+    o.seed = Uniform<std::uint64_t>(1, 1000000);
+    o.items = Uniform(1, 3);
+    o.bills = Uniform(1, 4);
+    o.wastes = Uniform(1, 4);
+    o.depth = Uniform(1, 4);
+    o.proxies = Uniform(0, 4);
+    o.schemes = Uniform(0, 3);
+    o.subProjects = Uniform(0, 3);
+    o.batchMode = Uniform(0, 2) == 0 ? "行业批次清单" : "批次清单";
     o.compact = true;
-    e.seed = *rc::gen::inRange<std::uint64_t>(1, 1000000);
+    e.seed = Uniform<std::uint64_t>(1, 1000000);
     return e;
 }
 
@@ -89,7 +90,7 @@ void SessionUndoesAndRedoesExactly() {
         // Writes kept across undo come first: undoing everything then comes back to the state
         // after them, which differs from the loaded one by what they wrote alone.
         const ProjectState loaded = vxtest::StateOfAll();
-        for (int i = *rc::gen::inRange(0, 3); i > 0; --i) {
+        for (int i = Uniform(0, 3); i > 0; --i) {
             const std::string line =
                 vxtest::DrawStep(vxtest::DirectSteps(), vxtest::TargetsOf(project), ids, &kind);
             if (kind) RunStep(session, *kind, line);
@@ -98,7 +99,7 @@ void SessionUndoesAndRedoesExactly() {
         std::vector<ProjectState> passed{start};
         RequireNoOther(loaded, start, passed, vxtest::DirectWrites(), "the direct writes");
 
-        const int steps = *rc::gen::inRange(kLeastSteps, kMostSteps + 1);
+        const int steps = Uniform(kLeastSteps, kMostSteps + 1);
         for (int i = 0; i < steps; ++i) {
             const std::string line =
                 vxtest::DrawStep(vxtest::SessionSteps(), vxtest::TargetsOf(project), ids, &kind);
