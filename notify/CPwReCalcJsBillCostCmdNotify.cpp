@@ -131,13 +131,45 @@ IParallelNode* ItemRoot(const CStringW& projectId) {
     return service ? service->GetItemRoot(projectId) : nullptr;
 }
 
-// One walk of the project's item tree for the locked settlement bills and the bid-locked bills.
+using UnlockField = CPwReCalcJsBillCostCmdNotify::UnlockField;
+
+UnlockField UnlockFieldOf(IParallelNode* bill) {
+    UnlockField field;
+    if (ZjFrondEx::data::CObject* value = bill->GetFieldValue(kUnlockKey)) {
+        field.had = true;
+        field.value = *value;
+    }
+    return field;
+}
+
+// The unlock: the host's modify command writing 1 into "解锁重算". When the command that made
+// the bill locked wrote its unlock field itself, the command's own undo gives that field back,
+// and it comes before this one's (the observers hear an undo after it): this undo then leaves
+// the field as it finds it.
+class CUnlockCmd : public ZjFrondEx::cmd::CModifyCmd {
+public:
+    CUnlockCmd(IParallelNode* bill, bool restoreOnUndo)
+        : CModifyCmd(bill, ZjFrondEx::cmd::ModifyDataValue(1, L"1", kUnlockKey)),
+          m_restoreOnUndo(restoreOnUndo) {}
+    void ExecuteUndo() override {
+        if (m_restoreOnUndo) CModifyCmd::ExecuteUndo();
+    }
+
+private:
+    bool m_restoreOnUndo;
+};
+
+// One walk of the project's item tree for the locked settlement bills, the bid-locked bills and
+// the unlock field of every bill.
 struct BillScan {
     CVxList<IParallelNode*>* locked = nullptr;
     std::unordered_set<IParallelNode*>* bidLocked = nullptr;
+    std::unordered_map<IParallelNode*, UnlockField>* unlocks = nullptr;
 
     static bool Sort(IParallelNode* node, void* p) {
         auto* self = static_cast<BillScan*>(p);
+        if (self->unlocks && node->GetType() == NodeType::Bill)
+            self->unlocks->emplace(node, UnlockFieldOf(node));
         if (self->locked && IsLockedJsBill(node)) self->locked->Add(node);
         if (self->bidLocked && common::filter::CFilterFun::BidLockBillFilter(node, nullptr))
             self->bidLocked->insert(node);
@@ -201,12 +233,15 @@ void CPwReCalcJsBillCostCmdNotify::CommandPreComplate(CommandBase* cmd) {
     m_fingerprints.clear();
     m_ownerSuppliedBefore.clear();
     m_costChildren.clear();
+    m_unlocksBefore.clear();
     CStringW id = cmd->GetCommandId();
-    if (IsAddedItemCommand(id) || id == L"qty.cmd.deletewstcmdproxy" || id == kDeleteDetailId)
+    if (IsAddedItemCommand(id) || id == L"qty.cmd.deletewstcmdproxy" || id == kDeleteDetailId) {
+        ScanProject(m_strProjectId, {nullptr, nullptr, &m_unlocksBefore});
         return;
+    }
 
     CVxList<IParallelNode*> locked;
-    ScanProject(m_strProjectId, {&locked, &m_bidLockedBills});
+    ScanProject(m_strProjectId, {&locked, &m_bidLockedBills, &m_unlocksBefore});
     for (int i = 0; i < locked.GetCount(); ++i) {
         IParallelNode* bill = locked[i];
         if (!dynamic_cast<IParallelNodeEx*>(bill)) continue;
@@ -426,7 +461,8 @@ void CPwReCalcJsBillCostCmdNotify::AskOwnerSupplied(Node* bill, Manager* manager
 }
 
 void CPwReCalcJsBillCostCmdNotify::Unlock(Node* bill, Manager* manager) {
-    manager->Execute(
-        new ZjFrondEx::cmd::CModifyCmd(bill, ZjFrondEx::cmd::ModifyDataValue(1, L"1", kUnlockKey)),
-        true, false);
+    auto before = m_unlocksBefore.find(bill);
+    const bool writtenByCommand =
+        before != m_unlocksBefore.end() && !(before->second == UnlockFieldOf(bill));
+    manager->Execute(new CUnlockCmd(bill, !writtenByCommand), true, false);
 }

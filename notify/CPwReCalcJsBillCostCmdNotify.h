@@ -11,6 +11,7 @@
 #include "NotifyFrame.h"
 #include "frond/command_base.h"
 #include "frond/command_manager.h"
+#include "frond/object.h"
 
 class CPwReCalcJsBillCostCmdNotify : public vxpw::CPwCmdNotifyBase {
 public:
@@ -25,6 +26,15 @@ public:
     void CommandRedoComplate(frond::commkit::CommandBase* cmd) override;
     // Takes the snapshot of the locked settlement bills and their cost children.
     void CommandPreComplate(frond::commkit::CommandBase* cmd) override;
+
+    // A bill's unlock field ("解锁重算") at one moment: whether it was there, and its value.
+    struct UnlockField {
+        bool had = false;
+        ZjFrondEx::data::CObject value;
+        bool operator==(const UnlockField& o) const {
+            return had == o.had && (!had || value == o.value);
+        }
+    };
 
     // The manager that ran the nested commands of a command, or null (diagnostics and tests).
     frond::commkit::CommandManager* NestedManager(frond::commkit::CommandBase* cmd) const;
@@ -61,4 +71,7 @@ private:
     // The cost children of each locked settlement bill, so that one that is no longer under the
     // bill after the command counts as changed.
     std::unordered_map<Node*, std::vector<Node*>> m_costChildren;
+    // The unlock field of every bill before the command: an unlock of a bill whose field the
+    // command wrote leaves that field to the command's undo.
+    std::unordered_map<Node*, UnlockField> m_unlocksBefore;
 };
