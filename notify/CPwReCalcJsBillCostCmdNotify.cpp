@@ -142,10 +142,11 @@ UnlockField UnlockFieldOf(IParallelNode* bill) {
     return field;
 }
 
-// The unlock: the host's modify command writing 1 into "解锁重算". When the command that made
-// the bill locked wrote its unlock field itself, the command's own undo gives that field back,
-// and it comes before this one's (the observers hear an undo after it): this undo then leaves
-// the field as it finds it.
+// The unlock: the host's modify command writing 1 into "解锁重算". The observers hear an undo or
+// a redo after the command's own, which may give the field back itself: when the command that
+// made the bill locked wrote the unlock field, its undo restores that field and this undo leaves
+// it so; when the command's redo brings the unlock back with everything else it wrote, this redo
+// leaves the field and keeps what it saved at the execution for its next undo.
 class CUnlockCmd : public ZjFrondEx::cmd::CModifyCmd {
 public:
     CUnlockCmd(IParallelNode* bill, bool restoreOnUndo)
@@ -153,6 +154,11 @@ public:
           m_restoreOnUndo(restoreOnUndo) {}
     void ExecuteUndo() override {
         if (m_restoreOnUndo) CModifyCmd::ExecuteUndo();
+    }
+    void ExecuteRedo() override {
+        UnlockField now = UnlockFieldOf(m_pNode);
+        if (now.had && now.value == ZjFrondEx::data::CObject(1)) return;
+        CModifyCmd::ExecuteRedo();
     }
 
 private:

@@ -94,15 +94,17 @@ TEST_F(PropertyCaseTest, APasteThatWouldListANodeBelowItselfIsRefused) {
     }
 }
 
-// A settlement project: B1 is a locked settlement bill, B2 one that is unlocked, B3 a bill of no
-// settlement kind. A command that itself writes B2's or B3's unlock field ("解锁重算") and leaves
-// the bill locked gets the bill unlocked by the settlement observer; undo must give the field
-// back as the command found it, not as the observer did (its undo comes after the command's).
+// A settlement project: B1 is a locked settlement bill with a consumption item, B2 one that is
+// unlocked, B3 a bill of no settlement kind. A command that itself writes B2's or B3's unlock field
+// ("解锁重算") and leaves the bill locked gets the bill unlocked by the settlement observer; undo
+// must give the field back as the command found it, not as the observer did (its undo comes after
+// the command's).
 TEST_F(PropertyCaseTest, UndoGivesBackTheUnlockFieldAsTheCommandFoundIt) {
     const char* estimate = R"({"id": "P1", "properties": {"工程阶段": "竣工结算"},
       "items": [{"id": "I1", "type": 2, "children": [
         {"id": "B1", "type": 3, "fields": {"项目特征": "a", "固定综合单价": 1, "清单状态": "合同内",
-                                           "解锁重算": 0}},
+                                           "解锁重算": 0},
+         "children": [{"id": "W1", "type": 5, "fields": {"含量": "1"}}]},
         {"id": "B2", "type": 3, "fields": {"项目特征": "b", "固定综合单价": 1, "清单状态": "合同内",
                                            "解锁重算": 1}},
         {"id": "B3", "type": 3, "fields": {"项目特征": "c"}}]}]})";
@@ -110,6 +112,9 @@ TEST_F(PropertyCaseTest, UndoGivesBackTheUnlockFieldAsTheCommandFoundIt) {
         "set B2 解锁重算:flag 0\n",  // locks the bill: the observer unlocks it at once
         "copy B1\ncoverpaste B3\n",  // B3 takes B1's fields, its unlock field among them
         "copy B1\ncoverpaste B2\n",
+        // I1 covers B1, which stays locked but loses W1: unlocked; undone, redone (the cover
+        // brings the unlock back itself) and undone again.
+        "copy I1\ncoverpaste B1\nundo\nredo\n",
     };
     for (const char* steps : cases) {
         SCOPED_TRACE(steps);
