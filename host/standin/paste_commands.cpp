@@ -48,7 +48,8 @@ void SetChildren(IParallelNode* node, const std::vector<IParallelNode*>& childre
 void Restore(IParallelNode* node, const State& state) {
     if (auto* h = dynamic_cast<HostNode*>(node)) {
         std::vector<int> stale;
-        for (const auto& [keyId, value] : h->Fields()) {
+        for (const auto& field : h->Fields()) {
+            const int keyId = field.first;
             bool kept = std::any_of(state.fields.begin(), state.fields.end(),
                                     [&](const auto& f) { return f.first == keyId; });
             if (!kept) stale.push_back(keyId);
@@ -98,13 +99,14 @@ void CCoverPasteCmd::ExecuteCommand() {
         cover.before = Capture(cover.target);
         State covered;
         covered.fields = cover.before.fields;
-        for (const auto& [keyId, value] : cover.fields) {
+        for (const auto& field : cover.fields) {
+            const int keyId = field.first;
             auto it = std::find_if(covered.fields.begin(), covered.fields.end(),
                                    [&](const auto& f) { return f.first == keyId; });
             if (it == covered.fields.end())
-                covered.fields.emplace_back(keyId, value);
+                covered.fields.push_back(field);
             else
-                it->second = value;
+                it->second = field.second;
         }
         covered.children = cover.children;
         Restore(cover.target, covered);
