@@ -149,6 +149,40 @@ IParallelNode* ItemRoot(const CStringW& projectId) {
     return service ? service->GetItemRoot(projectId) : nullptr;
 }
 
+using UnlockField = CPwReCalcJsBillCostCmdNotify::UnlockField;
+
+UnlockField UnlockFieldOf(IParallelNode* bill) {
+    UnlockField field;
+    if (ZjFrondEx::data::CObject* value = bill->GetFieldValue(kUnlockKey)) {
+        field.had = true;
+        field.value = *value;
+    }
+    return field;
+}
+
+// The unlock: the host's modify command writing 1 into "解锁重算". The observers hear an undo or
+// a redo after the command's own, which may give the field back itself: when the command that
+// made the bill locked wrote the unlock field, its undo restores that field and this undo leaves
+// it so; when the command's redo brings the unlock back with everything else it wrote, this redo
+// leaves the field and keeps what it saved at the execution for its next undo.
+class CUnlockCmd : public ZjFrondEx::cmd::CModifyCmd {
+public:
+    CUnlockCmd(IParallelNode* bill, bool restoreOnUndo)
+        : CModifyCmd(bill, ZjFrondEx::cmd::ModifyDataValue(1, L"1", kUnlockKey)),
+          m_restoreOnUndo(restoreOnUndo) {}
+    void ExecuteUndo() override {
+        if (m_restoreOnUndo) CModifyCmd::ExecuteUndo();
+    }
+    void ExecuteRedo() override {
+        UnlockField now = UnlockFieldOf(m_pNode);
+        if (now.had && now.value == ZjFrondEx::data::CObject(1)) return;
+        CModifyCmd::ExecuteRedo();
+    }
+
+private:
+    bool m_restoreOnUndo;
+};
+
 // A filter that accepts nothing and appends the locked settlement bills to its list.
 bool NoteLockedBill(IParallelNode* node, void* locked) {
     if (IsLockedJsBill(node)) static_cast<CVxList<IParallelNode*>*>(locked)->Add(node);
@@ -273,6 +307,7 @@ void CPwReCalcJsBillCostCmdNotify::CommandPreComplate(CommandBase* cmd) {
     m_snapshotBefore = nullptr;
     m_reachOnly = false;
     m_reach.clear();
+    m_unlocksBefore.clear();
     CStringW id = cmd->GetCommandId();
     if (IsAddedItemCommand(id) || id == L"qty.cmd.deletewstcmdproxy" || id == kDeleteDetailId)
         return;
@@ -288,6 +323,7 @@ void CPwReCalcJsBillCostCmdNotify::CommandPreComplate(CommandBase* cmd) {
 
 void CPwReCalcJsBillCostCmdNotify::TakeSnapshotOf(const std::vector<Node*>& bills) {
     for (IParallelNode* bill : bills) {
+        m_unlocksBefore.emplace(bill, UnlockFieldOf(bill));
         if (common::filter::CFilterFun::BidLockBillFilter(bill, nullptr))
             m_bidLockedBills.insert(bill);
         if (IsLockedJsBill(bill) && vxpw::NodeCast<IParallelNodeEx>(bill))
@@ -316,6 +352,7 @@ void CPwReCalcJsBillCostCmdNotify::TakeSnapshot() {
         // Only locked settlement bills are looked up among the bid-locked ones: other nodes need
         // not be asked.
         const bool bill = type == NodeType::Bill;
+        if (bill) m_unlocksBefore.emplace(node, UnlockFieldOf(node));
         if (bill && common::filter::CFilterFun::BidLockBillFilter(node, nullptr))
             m_bidLockedBills.insert(node);
         if (!open.empty()) {
@@ -573,7 +610,8 @@ void CPwReCalcJsBillCostCmdNotify::AskOwnerSupplied(Node* bill, Manager* manager
 }
 
 void CPwReCalcJsBillCostCmdNotify::Unlock(Node* bill, Manager* manager) {
-    manager->Execute(
-        new ZjFrondEx::cmd::CModifyCmd(bill, ZjFrondEx::cmd::ModifyDataValue(1, L"1", kUnlockKey)),
-        true, false);
+    auto before = m_unlocksBefore.find(bill);
+    const bool writtenByCommand =
+        before != m_unlocksBefore.end() && !(before->second == UnlockFieldOf(bill));
+    manager->Execute(new CUnlockCmd(bill, !writtenByCommand), true, false);
 }

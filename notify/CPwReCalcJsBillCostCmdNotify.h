@@ -12,6 +12,7 @@
 #include "node_table.h"
 #include "frond/command_base.h"
 #include "frond/command_manager.h"
+#include "frond/object.h"
 
 class CPwReCalcJsBillCostCmdNotify : public vxpw::CPwCmdNotifyBase {
 public:
@@ -26,6 +27,15 @@ public:
     void CommandRedoComplate(frond::commkit::CommandBase* cmd) override;
     // Takes the snapshot of the locked settlement bills and their cost children.
     void CommandPreComplate(frond::commkit::CommandBase* cmd) override;
+
+    // A bill's unlock field ("解锁重算") at one moment: whether it was there, and its value.
+    struct UnlockField {
+        bool had = false;
+        ZjFrondEx::data::CObject value;
+        bool operator==(const UnlockField& o) const {
+            return had == o.had && (!had || value == o.value);
+        }
+    };
 
     // The manager that ran the nested commands of a command, or null (diagnostics and tests).
     frond::commkit::CommandManager* NestedManager(frond::commkit::CommandBase* cmd) const;
@@ -87,4 +97,7 @@ private:
     frond::commkit::CommandBase* m_snapshotBefore = nullptr;
     bool m_reachOnly = false;
     std::vector<Node*> m_reach;
+    // The unlock field of every bill the snapshot saw before the command: an unlock of a bill whose
+    // field the command wrote leaves that field to the command's undo.
+    std::unordered_map<Node*, UnlockField> m_unlocksBefore;
 };

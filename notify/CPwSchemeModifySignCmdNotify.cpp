@@ -89,6 +89,31 @@ IParallelNode* SchemeRoot(const CStringW& projectId) {
     return service ? service->GetSchemeRoot(projectId) : nullptr;
 }
 
+// The project's other-schemes node: the first child of the scheme root the filter accepts.
+IParallelNode* OtherSchemesNode(const CStringW& projectId) {
+    IParallelNode* root = SchemeRoot(projectId);
+    for (int i = 0; root && i < root->GetChildCount(); ++i)
+        if (CFilterFun::OtherSchemesFilter(root->GetChild(i), nullptr)) return root->GetChild(i);
+    return nullptr;
+}
+
+bool Lists(IParallelNode* parent, IParallelNode* child) {
+    for (int i = 0; i < parent->GetChildCount(); ++i)
+        if (parent->GetChild(i) == child) return true;
+    return false;
+}
+
+// Whether the other-schemes node lists again a child that one of the removals took out of it.
+bool ListsARemovedEntry(IParallelNode* other, const CommandManager& removals) {
+    if (!other) return false;
+    for (int i = 0; i < removals.GetCount(); ++i) {
+        auto* removal = dynamic_cast<bll::reviseAnalyse::IReviseEvent*>(removals.GetAt(i));
+        CVxList<IParallelNode*>* dealt = removal ? removal->GetDealNodeList() : nullptr;
+        if (dealt && dealt->GetCount() > 0 && Lists(other, dealt->GetAt(0))) return true;
+    }
+    return false;
+}
+
 bool RevisionsOn(const CStringW& projectId) {
     model::property::IPropertyPageBase* page = common::tool::GetPropPageBase(projectId);
     if (!page) return false;
@@ -151,7 +176,11 @@ void CPwSchemeModifySignCmdNotify::CommandExecuteComplate(CommandBase* cmd) {
 
 void CPwSchemeModifySignCmdNotify::CommandUndoComplate(CommandBase* cmd) {
     if (Manager* manager = NestedManager(cmd)) {
-        while (manager->GetLastCommand()) manager->UndoLast(true);
+        // The command's own undo may have given the other-schemes node its entries back already
+        // (the delete command restores the node's whole list as it was before it): the removals
+        // are then dropped, not undone, so that no entry comes back twice.
+        if (!ListsARemovedEntry(OtherSchemesNode(m_strProjectId), *manager))
+            while (manager->GetLastCommand()) manager->UndoLast(true);
         manager->Clear();
     }
     DropNestedManager(cmd);
@@ -307,11 +336,7 @@ CPwSchemeModifySignCmdNotify::ForeignNodes CPwSchemeModifySignCmdNotify::Prepare
 }
 
 void CPwSchemeModifySignCmdNotify::RemoveFlaggedOtherSchemes(CommandBase* cmd) {
-    IParallelNode* root = SchemeRoot(m_strProjectId);
-    if (!root) return;
-    IParallelNode* other = nullptr;
-    for (int i = 0; i < root->GetChildCount() && !other; ++i)
-        if (CFilterFun::OtherSchemesFilter(root->GetChild(i), nullptr)) other = root->GetChild(i);
+    IParallelNode* other = OtherSchemesNode(m_strProjectId);
     if (!other) return;
     Manager* manager = nullptr;
     for (int i = other->GetChildCount() - 1; i >= 0; --i) {

@@ -22,8 +22,8 @@ public:
 
     // Signs the schemes and marks the revisions of the command.
     void CommandExecuteComplate(frond::commkit::CommandBase* cmd) override;
-    // Takes back the removals the command caused, then signs and marks again on the restored
-    // tree, without removing anything.
+    // Takes back the removals the command caused (unless the command's own undo gave the entries
+    // back already), then signs and marks again on the restored tree, without removing anything.
     void CommandUndoComplate(frond::commkit::CommandBase* cmd) override;
     // As an execution: the redone command is signed, marked and followed by its removals again.
     void CommandRedoComplate(frond::commkit::CommandBase* cmd) override;

@@ -29,11 +29,10 @@ std::vector<frond::parallel::IParallelNode*> Nodes(Session& session, const Step&
 }  // namespace
 
 void CopyStep(Session& session, const Step& step) {
-    std::vector<frond::parallel::IParallelNode*> nodes = Nodes(session, step);
-    if (!session.Manager().Execute(new host::CCopyCmd(nodes))) {
-        session.Out() << "  failed: " << ToUtf8(session.Manager().LastError()) << "\n";
-        return;
-    }
+    // Copying is no edit of the project and is kept for no undo: it runs beside the command
+    // manager, so that no observer answers it with an edit that no undo could take back.
+    host::CCopyCmd copy(Nodes(session, step));
+    copy.ExecuteCommand();
     size_t count = 0;
     for (host::HostNode* kept : host::Clipboard::Get().LastItem()->Nodes())
         host::WalkPreOrder(kept, [&count](frond::parallel::IParallelNode*) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "standin/batch_enrolment.h"
+#include "frond/exception.h"
 #include "standin/clipboard.h"
+#include "standin/listing_cycles.h"
 #include "standin/model.h"
 
 using frond::parallel::IParallelNode;
@@ -47,7 +49,8 @@ void SetChildren(IParallelNode* node, const std::vector<IParallelNode*>& childre
 void Restore(IParallelNode* node, const State& state) {
     if (auto* h = dynamic_cast<HostNode*>(node)) {
         std::vector<int> stale;
-        for (const auto& [keyId, value] : h->Fields()) {
+        for (const auto& field : h->Fields()) {
+            const int keyId = field.first;
             bool kept = std::any_of(state.fields.begin(), state.fields.end(),
                                     [&](const auto& f) { return f.first == keyId; });
             if (!kept) stale.push_back(keyId);
@@ -94,16 +97,20 @@ CCoverPasteCmd::CCoverPasteCmd(const CVxList<IParallelNode*>& targets) : ReviseE
 void CCoverPasteCmd::ExecuteCommand() {
     m_bRun = true;
     for (Cover& cover : m_covers) {
+        // A reference entry among the new children may stand for the target or a node above it.
+        for (IParallelNode* child : cover.children)
+            if (ListedBelow(child, cover.target)) throw frond::Exception(kListingCycleMessage);
         cover.before = Capture(cover.target);
         State covered;
         covered.fields = cover.before.fields;
-        for (const auto& [keyId, value] : cover.fields) {
+        for (const auto& field : cover.fields) {
+            const int keyId = field.first;
             auto it = std::find_if(covered.fields.begin(), covered.fields.end(),
                                    [&](const auto& f) { return f.first == keyId; });
             if (it == covered.fields.end())
-                covered.fields.emplace_back(keyId, value);
+                covered.fields.push_back(field);
             else
-                it->second = value;
+                it->second = field.second;
         }
         covered.children = cover.children;
         Restore(cover.target, covered);

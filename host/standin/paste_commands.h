@@ -38,7 +38,9 @@ private:
 // fields and children exactly, keeping what they were at that moment for the redo. Focus: the
 // first target. Dealt nodes: per target, the target and then its new nodes in pre-order. In a
 // batch project the new bills are enrolled in the batch model with empty value tables; undo
-// withdraws them and redo enrols them again.
+// withdraws them and redo enrols them again. A cover that would list a target below itself (a
+// reference entry among the new children standing for the target or a node above it) abandons
+// the command with frond::Exception.
 class HOST_API CCoverPasteCmd : public ZjFrondEx::cmd::CommandBaseEx,
                                 public ZjFrondEx::cmd::ReviseEventBase {
 public:

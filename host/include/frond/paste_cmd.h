@@ -20,7 +20,8 @@ namespace ZjFrondEx::cmd {
 // model with empty value tables; undo withdraws them and redo enrols them again. Focus: the first
 // pasted node. Dealt nodes: every pasted node, the ones below included, in pre-order (null before
 // the first run). A paste made as an undo (putting cut nodes back) answers isUndo true while
-// executed.
+// executed. A paste that would list a node below itself (a copied reference entry standing for
+// the parent or a node above it) is abandoned with frond::Exception.
 class HOST_API CPasteCmd : public CommandBaseEx, public ReviseEventBase {
 public:
     CPasteCmd(frond::parallel::IParallelNode* parent, int index, bool asUndo = false);

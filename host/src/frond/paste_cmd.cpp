@@ -4,7 +4,9 @@
 #include <string>
 
 #include "standin/batch_enrolment.h"
+#include "frond/exception.h"
 #include "standin/clipboard.h"
+#include "standin/listing_cycles.h"
 #include "standin/model.h"
 #include "standin/node_copy.h"
 #include "standin/tree_walk.h"
@@ -31,6 +33,9 @@ CPasteCmd::CPasteCmd(IParallelNode* parent, int index, bool asUndo)
 void CPasteCmd::ExecuteCommand() {
     m_bRun = true;
     if (!m_pParent) return;
+    // A copied reference entry may stand for the parent or a node above it.
+    for (IParallelNode* node : m_tops)
+        if (host::ListedBelow(node, m_pParent)) throw frond::Exception(host::kListingCycleMessage);
     int count = m_pParent->GetChildCount();
     int at = m_nIndex < 0 || m_nIndex > count ? count : m_nIndex;
     for (IParallelNode* node : m_tops) m_pParent->InsertChild(at++, node);

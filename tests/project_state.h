@@ -1,0 +1,40 @@
+// The whole state of the model's projects, place by place, for comparing a project before and
+// after a series of commands: where each node stands, its fields, its dependent list and the
+// batch values. Built without recursion, so that very deep trees can be compared too.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vxtest {
+
+// Place -> what is there. A place is a node id, a tab and what of the node:
+//   "@"                    parent id, index, type, kind, and "detached" for a node out of the tree
+//   "[<i>]"                "ref <id>": a reference entry (listed here, its parent is another)
+//   ".<key>"               a field: value text "#" kind
+//   "list"                 the dependent list: ids, comma-separated (absent when there is none)
+//   "batch <sub> <key>"    a batch value of the bill: value text "#" kind
+using ProjectState = std::map<std::string, std::string>;
+
+// Every project of the host model: item, scheme and batch trees and batch values; with outOfTree
+// also the project's nodes out of its trees (parent "(out)"), as a deleted node is.
+ProjectState StateOfAll(bool outOfTree = false);
+
+// One place whose content differs; "(none)" where a state has nothing there.
+struct Difference {
+    std::string place;
+    std::string expected;
+    std::string actual;
+};
+
+std::vector<Difference> Differences(const ProjectState& expected, const ProjectState& actual);
+
+// The node of a place, and what of it ("W3" and ".含量").
+std::string NodeOfPlace(const std::string& place);
+std::string WhatOfPlace(const std::string& place);
+
+// A readable list of differences, the first few of them.
+std::string Describe(const std::vector<Difference>& differences, size_t most = 8);
+
+}  // namespace vxtest

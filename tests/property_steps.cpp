@@ -1,0 +1,633 @@
+#include "tests/property_steps.h"
+
+#include <rapidcheck.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "frame/object_creator.h"
+#include "frond/command_notify.h"
+#include "standin/batch_model.h"
+#include "standin/model.h"
+#include "standin/node_types.h"
+#include "standin/tree_walk.h"
+#include "standin/utf8.h"
+
+namespace vxtest {
+
+namespace {
+
+using frond::parallel::IParallelNode;
+using host::HostNode;
+
+template <typename T>
+const T& OneOf(const std::vector<T>& choices) {
+    return choices[Uniform<size_t>(0, choices.size())];
+}
+
+bool OneIn(int n) {
+    return Uniform(0, n) == 0;
+}
+
+// A node of the list; now and then one out of the tree instead, as a stale selection would name.
+std::string Pick(const std::vector<std::string>& ids, const Targets& t) {
+    if (!t.detached.empty() && (ids.empty() || OneIn(25))) return OneOf(t.detached);
+    return ids.empty() ? std::string() : OneOf(ids);
+}
+
+std::vector<std::string> Joined(std::initializer_list<const std::vector<std::string>*> lists) {
+    std::vector<std::string> out;
+    for (const auto* list : lists) out.insert(out.end(), list->begin(), list->end());
+    return out;
+}
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+// One or two "<key> <value>" pairs of the table.
+std::string SomePairs(const Pairs& pairs) {
+    std::string out;
+    const int count = OneIn(4) ? 2 : 1;
+    for (int i = 0; i < count; ++i) {
+        const auto& p = OneOf(pairs);
+        out += " " + p.first + " " + p.second;
+    }
+    return out;
+}
+
+const Pairs& ModifyPairs() {
+    static const Pairs pairs = {{"含量", "2"},
+                                {"含量", "0.5"},
+                                {"含量", "1+1"},
+                                {"含量", "3*2"},
+                                {"含量", "\"\""},
+                                {"含量", "abc"},
+                                {"含量", "1/0"},
+                                {"计算式", "含量"},
+                                {"计算式", "含量*父级量"},
+                                {"计算式", "含量*未知"},
+                                {"计算式", "(含量"},
+                                {"数量", "3"},
+                                {"数量", "7.5"},
+                                {"数量", "x"},
+                                {"市场价", "12.5"},
+                                {"预算价", "9"},
+                                {"计税调整系数", "1.06"},
+                                {"关联父级量", "0"},
+                                {"关联父级量", "1"},
+                                {"多算式", "2=2"},
+                                {"运输类别", "钢材"},
+                                {"工程内容", "基础"},
+                                {"供货方", "甲供"}};
+    return pairs;
+}
+
+const Pairs& SetPairs() {
+    static const Pairs pairs = {{"含量", "1"},
+                                {"数量:number", "2.5"},
+                                {"数量:text", "x"},
+                                {"关联父级量", "\"\""},
+                                {"关联父级量:flag", "1"},
+                                {"计算式", "含量"},
+                                {"拆分:flag", "1"},
+                                {"拆分:flag", "0"},
+                                {"供货方", "甲供"},
+                                {"市场价", "x"},
+                                {"项目特征", "新特征"},
+                                {"新字段", "1"},
+                                {"删除标志", "1"},
+                                {"删除标志", "0"},
+                                {"资源库名称", "Velmar配网工程典型造价模块库"},
+                                {"固定综合单价:flag", "1"},
+                                {"清单状态", "合同内"},
+                                {"解锁重算:flag", "0"},
+                                {"运输类别", "线材"},
+                                {"线路类型", "电缆线路"},
+                                {"单位", "t"},
+                                {"编码", "\"\""},
+                                {"完整编码", "010101001001001"}};
+    return pairs;
+}
+
+const Pairs& SchemePairs() {
+    static const Pairs pairs = {{"数量", "3"},   {"数量", "0"},
+                                {"数量", "abc"}, {"单位", "t"},
+                                {"单位", "吨"},  {"单位", "kg"},
+                                {"单位", "斤"},  {"单位", "KG"},
+                                {"含量", "2"},   {"含量", "0.5+1"},
+                                {"含量", "x"},   {"含量", "\"\""},
+                                {"多算式", "1"}, {"计算式", "含量*父级量"}};
+    return pairs;
+}
+
+const Pairs& NewItemPairs() {
+    static const Pairs pairs = {
+        {"含量", "1"},          {"计算式", "含量*父级量"},    {"单位", "kg"},
+        {"市场价:number", "3"}, {"供货方", "甲供"},           {"名称", "新材料"},
+        {"编码", "\"\""},       {"专业类型", "电缆线路工程"}, {"类别", "材料"}};
+    return pairs;
+}
+
+const Pairs& ProjectItemPairs() {
+    static const Pairs pairs = {{"名称", "新项目"},           {"编码", "09"},
+                                {"专业类型", "电缆线路工程"}, {"专业类型", "\"\""},
+                                {"项目特征", "特征"},         {"计取比例:number", "0.5"}};
+    return pairs;
+}
+
+std::string Modify(const Targets& t, NewIds&) {
+    if (t.items.empty()) return "";
+    return "modify " + Pick(t.items, t) + SomePairs(ModifyPairs());
+}
+
+std::string Relation(const Targets& t, NewIds&) {
+    if (t.items.empty()) return "";
+    return "relation " + Pick(t.items, t) + " " +
+           OneOf<std::string>({"0", "1", "\"\"", "2", "0", "1"});
+}
+
+std::string Delete(const Targets& t, NewIds&) {
+    if (t.deletable.empty()) return "";
+    std::string line = "delete " + Pick(t.deletable, t);
+    if (OneIn(4)) line += " " + Pick(t.deletable, t);
+    if (OneIn(3)) line += " --keep-proxies";
+    return line;
+}
+
+std::string Scheme(const Targets& t, NewIds&) {
+    const auto targets = Joined({&t.schemeNodes, &t.schemeNodes, &t.items, &t.norms});
+    if (targets.empty()) return "";
+    return "scheme " + Pick(targets, t) + SomePairs(SchemePairs());
+}
+
+// The named sub-projects: none, one or several of the batch model's.
+std::string SubIds(const Targets& t) {
+    if (t.subIds.empty() || OneIn(6)) return "\"\"";
+    std::string ids = OneOf(t.subIds);
+    if (OneIn(3)) {
+        const std::string other = OneOf(t.subIds);
+        if (other != ids) ids += "," + other;
+    }
+    return ids;
+}
+
+std::string Bill(const Targets& t, NewIds&) {
+    if (t.bills.empty()) return "";
+    std::string line = "bill " + Pick(t.bills, t) + " " + SubIds(t);
+    if (OneIn(3))
+        line += " 单位 " + OneOf<std::string>({"m", "km", "t", "100m"});
+    else
+        line += " 计算式 " + OneOf<std::string>({"12.5", "0", "3*2", "abc", "-4", "7"});
+    if (OneIn(3)) line += " --keep-formula";
+    return line;
+}
+
+std::string Transport(const Targets& t, NewIds&) {
+    if (t.wastages.empty()) return "";
+    return "transport " + Pick(t.items, t);
+}
+
+std::string DirectTransport(const Targets& t, NewIds&) {
+    if (t.wastages.empty()) return "";
+    return "transport " + OneOf(t.wastages) + " --direct";
+}
+
+std::string Set(const Targets& t, NewIds&) {
+    const auto targets = Joined({&t.nodes, &t.nodes, &t.schemeNodes});
+    if (targets.empty()) return "";
+    return "set " + Pick(targets, t) + SomePairs(SetPairs());
+}
+
+std::string AddWast(const Targets& t, NewIds& ids) {
+    const auto parents = Joined({&t.bills, &t.bills, &t.wastages});
+    if (parents.empty()) return "";
+    std::string line = "addwast " + Pick(parents, t) + " " + ids.Next() + " " +
+                       OneOf<std::string>({"5", "10", "消耗量"});
+    if (OneIn(3) && !t.bills.empty()) line += " --via " + Pick(t.bills, t) + " " + ids.Next();
+    return line + SomePairs(NewItemPairs());
+}
+
+std::string AddSelf(const Targets& t, NewIds& ids) {
+    const auto parents = Joined({&t.bills, &t.holders, &t.wastages});
+    if (parents.empty()) return "";
+    return "addself " + Pick(parents, t) + " " + ids.Next() + " " +
+           OneOf<std::string>({"3", "4", "5"}) + SomePairs(NewItemPairs());
+}
+
+std::string AddScheme(const Targets& t, NewIds& ids) {
+    if (t.schemeParents.empty()) return "";
+    return "addscheme " + Pick(t.schemeParents, t) + " " + ids.Next() + " " +
+           OneOf<std::string>({"5", "10", "514"}) + SomePairs(NewItemPairs());
+}
+
+std::string AddItem(const Targets& t, NewIds& ids) {
+    std::string line = "additem " + Pick(t.holders, t) + " " + ids.Next();
+    if (OneIn(3)) line += " --at " + std::to_string(Uniform(-1, 4));
+    return line + SomePairs(ProjectItemPairs());
+}
+
+std::string ModifyItem(const Targets& t, NewIds&) {
+    if (t.nodes.empty()) return "";
+    return "modifyitem " + Pick(Joined({&t.holders, &t.holders, &t.nodes}), t) +
+           SomePairs(ProjectItemPairs());
+}
+
+std::string Copy(const Targets& t, NewIds&) {
+    const auto sources = Joined({&t.nodes, &t.schemeNodes});
+    if (sources.empty()) return "";
+    std::string line = "copy " + Pick(sources, t);
+    if (OneIn(3)) line += " " + Pick(sources, t);
+    return line;
+}
+
+std::vector<std::string> PasteTargets(const Targets& t) {
+    return Joined({&t.holders, &t.bills, &t.bills, &t.wastages, &t.schemeParents});
+}
+
+std::string Paste(const Targets& t, NewIds&) {
+    return "paste " + Pick(PasteTargets(t), t);
+}
+
+std::string CoverPaste(const Targets& t, NewIds&) {
+    const auto targets = Joined({&t.nodes, &t.schemeNodes});
+    if (targets.empty()) return "";
+    std::string line = "coverpaste " + Pick(targets, t);
+    if (OneIn(3)) line += " " + Pick(targets, t);
+    return line;
+}
+
+void AsSessionLine(vxhost::Session& session, const std::string& line) {
+    session.RunLine(line, 0);
+}
+
+bool IsFlagSet(const ProjectState& state, const std::string& id) {
+    auto it = state.find(id + "\t.删除标志");
+    if (it == state.end()) return false;
+    const std::string text = it->second.substr(0, it->second.rfind('#'));
+    return !text.empty() && text != "0";
+}
+
+// Whether the node's removal flag was set at some moment of the session.
+bool EverFlagged(const Comparison& c, const std::string& id) {
+    if (IsFlagSet(c.expected, id) || IsFlagSet(c.actual, id)) return true;
+    for (const ProjectState& state : c.passed)
+        if (IsFlagSet(state, id)) return true;
+    return false;
+}
+
+std::vector<std::string> ListIds(const std::string& text) {
+    std::vector<std::string> ids;
+    if (text == "(none)" || text.empty()) return ids;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = text.find(',', start);
+        ids.push_back(text.substr(start, comma == std::string::npos ? comma : comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return ids;
+}
+
+// The scheme observer takes a touched node whose removal flag is set out of its parent's
+// dependent list directly: the list keeps the other entries in order.
+bool FlaggedDependentLeftTheList(const Difference& d, const Comparison& c) {
+    if (WhatOfPlace(d.place) != "list") return false;
+    const std::vector<std::string> before = ListIds(d.expected);
+    const std::vector<std::string> after = ListIds(d.actual);
+    size_t a = 0;
+    for (const std::string& id : before) {
+        if (a < after.size() && after[a] == id) {
+            ++a;
+        } else if (!EverFlagged(c, id)) {
+            return false;
+        }
+    }
+    return a == after.size() && after.size() < before.size();
+}
+
+// The entries a node lists, in order: its own children and reference entries.
+std::vector<std::string> EntriesOf(const ProjectState& state, const std::string& lister) {
+    std::map<int, std::string> at;
+    const std::string own = lister + "[";
+    for (const auto& [place, value] : state) {
+        const std::string what = WhatOfPlace(place);
+        if (NodeOfPlace(place) == lister && !what.empty() && what[0] == '[')
+            at[std::stoi(what.substr(1))] = value.substr(4);  // "ref <id>"
+        else if (what == "@" && value.rfind(own, 0) == 0)
+            at[std::stoi(value.substr(own.size()))] = NodeOfPlace(place);
+    }
+    std::vector<std::string> ids;
+    for (const auto& [index, id] : at) ids.push_back(id);
+    return ids;
+}
+
+// The lister of a place that names an entry: the node itself for "[i]", the parent for "@".
+std::string ListerOf(const Difference& d) {
+    const std::string what = WhatOfPlace(d.place);
+    if (!what.empty() && what[0] == '[') return NodeOfPlace(d.place);
+    if (what != "@") return "";
+    const std::string& where = d.expected != "(none)" ? d.expected : d.actual;
+    return where.substr(0, where.find('['));
+}
+
+// The scheme observer removes the flagged entries of the other-schemes node after a command;
+// the node keeps the other entries in order.
+bool FlaggedOtherSchemesLeft(const Difference& d, const Comparison& c) {
+    const ProjectState& expected = c.expected;
+    const std::string lister = ListerOf(d);
+    auto type = expected.find(lister + "\t@");
+    if (lister.empty() || type == expected.end() ||
+        type->second.find(" t515 ") == std::string::npos)
+        return false;
+    const std::vector<std::string> before = EntriesOf(expected, lister);
+    const std::vector<std::string> after = EntriesOf(c.actual, lister);
+    size_t a = 0;
+    for (const std::string& id : before) {
+        if (a < after.size() && after[a] == id)
+            ++a;
+        else if (!EverFlagged(c, id))
+            return false;
+    }
+    return a == after.size();
+}
+
+// The text of a field's value, "" for an absent field (as the library reads it).
+std::string TextOf(const std::string& value) {
+    return value == "(none)" ? std::string() : value.substr(0, value.rfind('#'));
+}
+
+bool IsOfType(const ProjectState& state, const std::string& id, int type) {
+    auto it = state.find(id + "\t@");
+    return it != state.end() &&
+           it->second.find(" t" + std::to_string(type) + " ") != std::string::npos;
+}
+
+// The scheme observer's signs are direct writes that an undo evaluates again instead of taking
+// back: a mark reads as before but may now be there empty where it was absent; a pending hash
+// comparison ("aftstarhashvalue") is used up once, confirming the hash and leaving its mark.
+bool SchemeSignsEvaluatedAgain(const Difference& d, const Comparison& c) {
+    const ProjectState& expected = c.expected;
+    const std::string id = NodeOfPlace(d.place);
+    if (!IsOfType(expected, id, 512)) return false;
+    const std::string what = WhatOfPlace(d.place);
+    auto pending = expected.find(id + "\t.aftstarhashvalue");
+    const bool comparisonUsed = pending != expected.end() && TextOf(pending->second) != "0" &&
+                                TextOf(d.actual) != TextOf(d.expected);
+    if (what == ".标记") return TextOf(d.expected) == TextOf(d.actual) || comparisonUsed;
+    if (what == ".hashvalue") return comparisonUsed;
+    if (what == ".aftstarhashvalue") return comparisonUsed && TextOf(d.actual) == "0";
+    return false;
+}
+
+int TypeIn(const ProjectState& state, const std::string& id) {
+    auto it = state.find(id + "\t@");
+    if (it == state.end()) return -1;
+    const size_t t = it->second.find(" t");
+    return t == std::string::npos ? -1 : std::stoi(it->second.substr(t + 2));
+}
+
+// The split flag a node's entries give it: 1 exactly when it lists entries that are no
+// consumption items or proxies; -1 for a node of another type.
+int SplitFlagByRule(const ProjectState& state, const std::string& id) {
+    const int type = TypeIn(state, id);
+    if (type != 5 && type != 8 && type != 13) return -1;
+    const std::vector<std::string> entries = EntriesOf(state, id);
+    size_t items = 0;
+    for (const std::string& entry : entries) {
+        const int t = TypeIn(state, entry);
+        if (host::IsWastageType(t) || host::IsProxyType(t)) ++items;
+    }
+    return !entries.empty() && entries.size() > items ? 1 : 0;
+}
+
+// The delete command sets the former parent's split flag by its rule on undo too, directly,
+// instead of taking its write back: one of the two states holds the rule's value (a later
+// command's undo or redo may have given the flag another).
+bool SplitFlagSetByRule(const Difference& d, const Comparison& c) {
+    if (WhatOfPlace(d.place) != ".拆分") return false;
+    const std::string id = NodeOfPlace(d.place);
+    auto holdsRule = [&](const ProjectState& state, const std::string& value) {
+        const int rule = SplitFlagByRule(state, id);
+        return rule >= 0 && value == std::to_string(rule) + "#1";
+    };
+    return holdsRule(c.actual, d.actual) || holdsRule(c.expected, d.expected);
+}
+
+// With revisions on, the scheme observer tags each node with the kind of its last revision
+// record; the host's records keep the history, an undo included (a change back is a change), so
+// the tags follow the history and not the undo.
+bool RevisionTagFollowsHistory(const Difference& d, const Comparison&) {
+    static const std::set<std::string> tags = {"", "增", "改", "删"};
+    return WhatOfPlace(d.place) == ".LastEditTag" && tags.count(TextOf(d.actual)) > 0;
+}
+
+bool IsField(const Difference& d, std::initializer_list<const char*> keys) {
+    const std::string what = WhatOfPlace(d.place);
+    for (const char* key : keys)
+        if (what == std::string(".") + key) return true;
+    return false;
+}
+
+}  // namespace
+
+std::string NewIds::Next() {
+    while (true) {
+        std::string id = "A" + std::to_string(++next_);
+        if (!host::HostModel::Get().FindNode(FromUtf8(id))) return id;
+    }
+}
+
+Targets TargetsOf(host::HostProject& project) {
+    Targets t;
+    t.itemRoot = ToUtf8(project.itemRoot->Id());
+    t.holders.push_back(t.itemRoot);
+    std::set<HostNode*> attached{project.itemRoot, project.schemeRoot};
+    auto collect = [&](HostNode* root, bool schemes) {
+        host::WalkBelow(root, [&](IParallelNode* n) {
+            auto* node = dynamic_cast<HostNode*>(n);
+            if (!node || !attached.insert(node).second) return false;
+            const std::string id = ToUtf8(node->Id());
+            const int type = node->GetType();
+            (schemes ? t.schemeNodes : t.nodes).push_back(id);
+            if (type == eQuantityType::ProjectItem) t.holders.push_back(id);
+            if (type == eQuantityType::Bill) t.bills.push_back(id);
+            if (type == eQuantityType::Ration) t.norms.push_back(id);
+            if (type == eQuantityType::Scheme || type == eQuantityType::SchemeItem)
+                t.schemeParents.push_back(id);
+            const bool item = host::IsWastageType(type);
+            if (item && !schemes) t.wastages.push_back(id);
+            if (item || host::IsProxyType(type)) t.items.push_back(id);
+            if (item || host::IsProxyType(type) || type == eQuantityType::Composite ||
+                (type >= eQuantityType::Labour && type <= eQuantityType::Machine))
+                t.deletable.push_back(id);
+            return true;
+        });
+    };
+    collect(project.itemRoot, false);
+    collect(project.schemeRoot, true);
+    for (const auto& node : host::HostModel::Get().Nodes())
+        if (node->Project() == &project.id && !attached.count(node.get()) &&
+            node->GetType() != eQuantityType::SubProject &&
+            node->Id().find(L'.') == std::wstring::npos && !node->IsAttached())
+            t.detached.push_back(ToUtf8(node->Id()));
+    if (host::PcModel* model = host::FindBatchModel(project.id.c_str()))
+        for (IParallelNode* sub : model->SubProjects())
+            if (auto* s = dynamic_cast<model::pc::ISubProject*>(sub))
+                t.subIds.push_back(ToUtf8(std::wstring(s->GetSubProjectId())));
+    return t;
+}
+
+const std::vector<StepKind>& SessionSteps() {
+    // The precision command and any other command that lands joins here with an entry of its
+    // own: its name, a weight, how its session line is drawn and (when it is no session verb of
+    // the host program) how it runs.
+    static const std::vector<StepKind> kinds = {
+        {"modify", 10, Modify, AsSessionLine},
+        {"relation", 6, Relation, AsSessionLine},
+        {"delete", 6, Delete, AsSessionLine},
+        {"scheme", 6, Scheme, AsSessionLine},
+        {"bill", 6, Bill, AsSessionLine},
+        {"transport", 4, Transport, AsSessionLine},
+        {"set", 8, Set, AsSessionLine},
+        {"addwast", 4, AddWast, AsSessionLine},
+        {"addself", 4, AddSelf, AsSessionLine},
+        {"addscheme", 3, AddScheme, AsSessionLine},
+        {"additem", 3, AddItem, AsSessionLine},
+        {"modifyitem", 3, ModifyItem, AsSessionLine},
+        {"copy", 4, Copy, AsSessionLine},
+        {"paste", 4, Paste, AsSessionLine},
+        {"coverpaste", 3, CoverPaste, AsSessionLine},
+        {"undo", 14, [](const Targets&, NewIds&) { return std::string("undo"); }, AsSessionLine},
+        {"redo", 8, [](const Targets&, NewIds&) { return std::string("redo"); }, AsSessionLine},
+        {"answer", 4,
+         [](const Targets&, NewIds&) {
+             return "answer " + OneOf<std::string>({"yes", "no", "ok", "cancel"});
+         },
+         AsSessionLine},
+    };
+    return kinds;
+}
+
+const std::vector<StepKind>& DirectSteps() {
+    static const std::vector<StepKind> kinds = {
+        {"transport --direct", 1, DirectTransport, AsSessionLine},
+    };
+    return kinds;
+}
+
+std::string DrawStep(const std::vector<StepKind>& kinds, const Targets& targets, NewIds& ids,
+                     const StepKind** kind) {
+    int total = 0;
+    for (const StepKind& k : kinds) total += k.weight;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        int at = Uniform(0, total);
+        for (const StepKind& k : kinds) {
+            if (at >= k.weight) {
+                at -= k.weight;
+                continue;
+            }
+            std::string line = k.draw(targets, ids);
+            if (line.empty()) break;
+            *kind = &k;
+            return line;
+        }
+    }
+    *kind = nullptr;
+    return "";
+}
+
+const std::vector<KeptWrite>& KeptWrites() {
+    static const std::vector<KeptWrite> kept = {
+        {"the scheme observer takes flagged dependents out of their parent's list directly",
+         FlaggedDependentLeftTheList},
+        {"the scheme observer signs schemes again after undo instead of taking its signs back",
+         SchemeSignsEvaluatedAgain},
+        {"revision tags follow the revision history, which keeps undone changes",
+         RevisionTagFollowsHistory},
+        {"the delete command sets the former parent's split flag again on undo",
+         SplitFlagSetByRule},
+    };
+    return kept;
+}
+
+const std::vector<KeptWrite>& DirectWrites() {
+    static const std::vector<KeptWrite> kept = {
+        {"site transport without a manager writes loss rate, packing coefficient and transport "
+         "class at once",
+         [](const Difference& d, const Comparison&) {
+             return IsField(d, {"损耗率", "包装系数", "运输类别"});
+         }},
+        {"the scheme observer, hearing it, removes the flagged entries of the other-schemes node",
+         FlaggedOtherSchemesLeft},
+        {"revision tags follow the revision history", RevisionTagFollowsHistory},
+        {"the settlement observer, hearing it, unlocks the locked settlement bills it changed",
+         [](const Difference& d, const Comparison& c) {
+             return IsOfType(c.expected, NodeOfPlace(d.place), 3) && IsField(d, {"解锁重算"}) &&
+                    d.actual == "1#1";
+         }},
+        {"the scheme observer, hearing it, signs the schemes whose content it changed",
+         [](const Difference& d, const Comparison& c) {
+             return IsOfType(c.expected, NodeOfPlace(d.place), 512) &&
+                    IsField(d, {"标记", "hashvalue", "aftstarhashvalue"});
+         }},
+    };
+    return kept;
+}
+
+std::vector<Difference> Unaccounted(const Comparison& comparison,
+                                    const std::vector<KeptWrite>& kept,
+                                    std::vector<std::string>* used) {
+    std::vector<Difference> left;
+    for (const Difference& d : Differences(comparison.expected, comparison.actual)) {
+        const KeptWrite* by = nullptr;
+        for (const KeptWrite& k : kept)
+            if (k.accounts(d, comparison)) {
+                by = &k;
+                break;
+            }
+        if (!by) {
+            left.push_back(d);
+        } else if (used && std::find(used->begin(), used->end(), by->name) == used->end()) {
+            used->push_back(by->name);
+        }
+    }
+    return left;
+}
+
+std::vector<std::wstring> RegistrationKeys() {
+    std::vector<std::wstring> keys;
+    for (const auto& [key, factory] : vxpw::PluginObjectCreator::getInstanceMap()->factories)
+        keys.push_back(key);
+    return keys;
+}
+
+EveryObserver::EveryObserver(vxhost::Session& session) : session_(session) {
+    keys_ = session.Observers();
+    for (const std::wstring& key : RegistrationKeys()) {
+        const std::string name = ToUtf8(key);
+        if (std::find(keys_.begin(), keys_.end(), name) != keys_.end()) continue;
+        sof::framework::IObject* object = createObject(key.c_str());
+        auto* notify = dynamic_cast<frond::commkit::CommandCompleteNotify*>(object);
+        if (!notify) {
+            delete object;
+            continue;
+        }
+        if (auto* param = dynamic_cast<ZjFrondEx::cmd::ICommandNotifyParam*>(object))
+            param->SetNotifyParam({L"工程ID", CStringW(session.Project().id)});
+        session.Manager().AttachNotify(notify, L"");
+        own_.push_back(object);
+        keys_.push_back(name);
+    }
+}
+
+EveryObserver::~EveryObserver() {
+    // The kept commands go first, while the observers that heard them still exist.
+    session_.Manager().Clear();
+    for (sof::framework::IObject* object : own_) {
+        session_.Manager().DetachNotify(
+            dynamic_cast<frond::commkit::CommandCompleteNotify*>(object));
+        delete object;
+    }
+}
+
+}  // namespace vxtest
