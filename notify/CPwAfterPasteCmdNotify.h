@@ -98,7 +98,7 @@ private:
     void RecalcRationCost(NodeList& list);
     void RecalcSplitCost(NodeList& list);
 
-    // Parts of the steps.
+    // Pieces of the steps.
     void ResetSettleFlag(Node* node);
     void InitSettleValues(Node* node);
     void CopySettleValues(Node* node);

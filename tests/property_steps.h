@@ -1,7 +1,7 @@
 // The steps of the random editing sessions: one entry per command or host command the library
 // serves or observes (and undo, redo and message-box answers), each with how its arguments are
-// drawn and how it runs; the writes a Part keeps across undo on purpose; and every observer the
-// plug-in's factory makes, attached to a session.
+// drawn and how it runs; the writes the library keeps across undo on purpose; and every observer
+// the plug-in's factory makes, attached to a session.
 #pragma once
 
 #include <rapidcheck.h>
@@ -78,7 +78,7 @@ struct Comparison {
     const std::vector<ProjectState>& passed;
 };
 
-// A write that a Part keeps across undo on purpose: the differences from the expected state it
+// A write that the library keeps across undo on purpose: the differences from the expected state it
 // accounts for. Each has a name the failure messages and the test's tags use.
 struct KeptWrite {
     const char* name;

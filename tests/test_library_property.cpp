@@ -2,7 +2,7 @@
 // on generated estimates (batch projects, schemes, proxies, split items, norm items with
 // dependent lists, locked settlement bills), with every observer of the plug-in attached: undoing
 // every command gives back the whole project and the batch model as they were, and redoing every
-// command gives back the state after the last one. The differences a Part keeps across undo on
+// command gives back the state after the last one. The differences the library keeps across undo on
 // purpose are allowed by name, and only those (tests/property_steps.h). The count of sessions and
 // the seed are fixed for CI; RC_PARAMS="max_success=N seed=S" runs more and others (README).
 #include <gtest/gtest.h>
