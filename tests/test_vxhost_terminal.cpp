@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -52,7 +53,14 @@ public:
     Terminal& operator=(const Terminal&) = delete;
 
     bool Started() const { return pid_ > 0; }
+    // Types once the line editor has the terminal in its own mode (keys typed while the
+    // terminal still edits lines itself would be echoed as text), or after two seconds.
     void Type(const std::string& keys) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        termios mode{};
+        while (tcgetattr(master_, &mode) == 0 && (mode.c_lflag & ICANON) &&
+               std::chrono::steady_clock::now() < deadline)
+            usleep(5 * 1000);
         ssize_t written = write(master_, keys.data(), keys.size());
         EXPECT_EQ(written, static_cast<ssize_t>(keys.size()));
     }
