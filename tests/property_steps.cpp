@@ -7,6 +7,7 @@
 #include <set>
 
 #include "frame/object_creator.h"
+#include "domain/pw_toolkits.h"
 #include "frond/command_notify.h"
 #include "standin/batch_model.h"
 #include "standin/model.h"
@@ -232,6 +233,19 @@ std::string ModifyItem(const Targets& t, NewIds&) {
            SomePairs(ProjectItemPairs());
 }
 
+// A change of the precision as the host's precision dialog makes it: one or two quantity types
+// and units, each with its places; now and then without the request to update every node.
+std::string Precision(const Targets&, NewIds&) {
+    std::string line = "precision";
+    const int count = OneIn(3) ? 2 : 1;
+    for (int i = 0; i < count; ++i)
+        line += " " + OneOf<std::string>({"消耗量", "消耗量", "方案", "材料", "主材", "清单"}) +
+                " " + OneOf<std::string>({"kg", "t", "m", "\"\""}) + " " +
+                std::to_string(Uniform(0, 5));
+    if (OneIn(4)) line += " --no-update-all";
+    return line;
+}
+
 std::string Copy(const Targets& t, NewIds&) {
     const auto sources = Joined({&t.nodes, &t.schemeNodes});
     if (sources.empty()) return "";
@@ -379,6 +393,23 @@ bool SchemeSignsEvaluatedAgain(const Difference& d, const Comparison& c) {
     return false;
 }
 
+// A scheme whose content no longer hashes to its confirmed value is signed "修" whenever the
+// scheme observer hears a command: after a direct write into it (the precision observer's
+// rounded amounts) the sign comes with the next command and stays through undo, rightly.
+bool SchemeSignedAsItsContentReads(const Difference& d, const Comparison& c) {
+    const std::string id = NodeOfPlace(d.place);
+    if (WhatOfPlace(d.place) != ".标记" || !IsOfType(c.actual, id, 512)) return false;
+    if (TextOf(d.actual).find("修") == std::string::npos) return false;
+    auto field = [&](const char* key) {
+        auto it = c.actual.find(id + "\t." + key);
+        return it == c.actual.end() ? std::string() : TextOf(it->second);
+    };
+    auto* scheme = host::HostModel::Get().FindNode(FromUtf8(id));
+    if (!scheme || field("hashvalue").empty() || field("hashvalue") == "0") return false;
+    const int current = CVxPwModelToolkit::GetSchemeHashVal(scheme, false);
+    return field("hashvalue") != std::to_string(current);
+}
+
 int TypeIn(const ProjectState& state, const std::string& id) {
     auto it = state.find(id + "\t@");
     if (it == state.end()) return -1;
@@ -478,9 +509,10 @@ Targets TargetsOf(host::HostProject& project) {
 }
 
 const std::vector<StepKind>& SessionSteps() {
-    // The precision command and any other command that lands joins here with an entry of its
-    // own: its name, a weight, how its session line is drawn and (when it is no session verb of
-    // the host program) how it runs.
+    // A command that lands joins here with an entry of its own: its name, a weight, how its
+    // session line is drawn and (when it is no session verb of the host program) how it runs.
+    // The precision command is among the direct steps: its observer's rounded amounts stay when
+    // it is undone, and every command redone after that reads them.
     static const std::vector<StepKind> kinds = {
         {"modify", 10, Modify, AsSessionLine},
         {"relation", 6, Relation, AsSessionLine},
@@ -511,6 +543,7 @@ const std::vector<StepKind>& SessionSteps() {
 const std::vector<StepKind>& DirectSteps() {
     static const std::vector<StepKind> kinds = {
         {"transport --direct", 1, DirectTransport, AsSessionLine},
+        {"precision", 1, Precision, AsSessionLine},
     };
     return kinds;
 }
@@ -542,6 +575,8 @@ const std::vector<KeptWrite>& KeptWrites() {
          FlaggedDependentLeftTheList},
         {"the scheme observer signs schemes again after undo instead of taking its signs back",
          SchemeSignsEvaluatedAgain},
+        {"the scheme observer signs a scheme whose content differs from its confirmed hash",
+         SchemeSignedAsItsContentReads},
         {"revision tags follow the revision history, which keeps undone changes",
          RevisionTagFollowsHistory},
         {"the delete command sets the former parent's split flag again on undo",
@@ -564,6 +599,13 @@ const std::vector<KeptWrite>& DirectWrites() {
          [](const Difference& d, const Comparison& c) {
              return IsOfType(c.expected, NodeOfPlace(d.place), 3) && IsField(d, {"解锁重算"}) &&
                     d.actual == "1#1";
+         }},
+        {"the precision observer recomputes and rounds the amounts of schemes, quantity-editor "
+         "nodes and resources directly",
+         [](const Difference& d, const Comparison&) { return IsField(d, {"数量"}); }},
+        {"in a batch-cost project the precision command rounds the batch amounts of the bills",
+         [](const Difference& d, const Comparison&) {
+             return WhatOfPlace(d.place).rfind("batch ", 0) == 0;
          }},
         {"the scheme observer, hearing it, signs the schemes whose content it changed",
          [](const Difference& d, const Comparison& c) {

@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,12 +58,32 @@ vxtest::PropertyEstimate SomeEstimate() {
 
 // Runs a drawn line; a step that cannot run as written (a name of a node that the session took
 // out, an empty clipboard) is a step the user gets an error for, nothing more.
+// The steps run by kind over all sessions, and how many of them the user got an error for.
+struct StepTally {
+    int run = 0;
+    int refused = 0;
+};
+std::map<std::string, StepTally> tally;
+
 void RunStep(vxhost::Session& session, const vxtest::StepKind& kind, const std::string& line) {
     RC_LOG() << line << "\n";
+    StepTally& counted = tally[kind.name];
+    ++counted.run;
     try {
         kind.run(session, line);
     } catch (const vxhost::SessionError&) {
+        ++counted.refused;
     }
+}
+
+// The estimate of the session running; with VXPW_PROPERTY_DUMP=FILE a failing session writes it
+// there, so that its shrunk form can become a regular test.
+std::string runningEstimate;
+
+void Fail(const std::string& what) {
+    if (const char* file = std::getenv("VXPW_PROPERTY_DUMP"))
+        std::ofstream(file) << runningEstimate;
+    RC_FAIL(what);
 }
 
 void RequireNoOther(const ProjectState& expected, const ProjectState& actual,
@@ -69,15 +92,15 @@ void RequireNoOther(const ProjectState& expected, const ProjectState& actual,
     std::vector<std::string> used;
     const auto left = vxtest::Unaccounted({expected, actual, passed}, kept, &used);
     for (const std::string& name : used) RC_TAG(name);
-    if (!left.empty()) RC_FAIL(what + ":" + vxtest::Describe(left));
+    if (!left.empty()) Fail(what + ":" + vxtest::Describe(left));
 }
 
 void SessionUndoesAndRedoesExactly() {
     host::HostModel::Reset();
     host::DialogService::Get().Clear();
     const vxtest::PropertyEstimate estimate = SomeEstimate();
-    host::HostProject& project =
-        *vxhost::LoadEstimate(vxtest::PropertyEstimateText(estimate), "gen.json").project;
+    runningEstimate = vxtest::PropertyEstimateText(estimate);
+    host::HostProject& project = *vxhost::LoadEstimate(runningEstimate, "gen.json").project;
     vxtest::ConfirmSchemes(project, estimate.seed);
     std::ostringstream out, err;
     {
@@ -96,6 +119,7 @@ void SessionUndoesAndRedoesExactly() {
             if (kind) RunStep(session, *kind, line);
         }
         const ProjectState start = vxtest::StateOfAll();
+        const int directCommands = manager.GetCount();
         std::vector<ProjectState> passed{start};
         RequireNoOther(loaded, start, passed, vxtest::DirectWrites(), "the direct writes");
 
@@ -103,19 +127,23 @@ void SessionUndoesAndRedoesExactly() {
         for (int i = 0; i < steps; ++i) {
             const std::string line =
                 vxtest::DrawStep(vxtest::SessionSteps(), vxtest::TargetsOf(project), ids, &kind);
-            if (kind) RunStep(session, *kind, line);
+            // The session starts after the direct steps: an undo there would take one back.
+            const bool belowTheStart =
+                kind && std::string(kind->name) == "undo" && manager.GetCount() <= directCommands;
+            if (kind && !belowTheStart) RunStep(session, *kind, line);
             passed.push_back(vxtest::StateOfAll(true));
         }
-        // The furthest state the session reached: what redoing everything gives back.
+        // The furthest state the session reached: what redoing everything gives back. Undoing
+        // everything stops at the direct steps' commands (the precision command's among them).
         while (manager.RedoCount() > 0)
-            if (!manager.RedoLast()) RC_FAIL("a redo failed: " + ToUtf8(manager.LastError()));
+            if (!manager.RedoLast()) Fail("a redo failed: " + ToUtf8(manager.LastError()));
         const ProjectState end = vxtest::StateOfAll();
-        while (manager.GetCount() > 0)
-            if (!manager.UndoLast()) RC_FAIL("an undo failed: " + ToUtf8(manager.LastError()));
+        while (manager.GetCount() > directCommands)
+            if (!manager.UndoLast()) Fail("an undo failed: " + ToUtf8(manager.LastError()));
         RequireNoOther(start, vxtest::StateOfAll(), passed, vxtest::KeptWrites(),
                        "undo to the start");
         while (manager.RedoCount() > 0)
-            if (!manager.RedoLast()) RC_FAIL("a redo failed: " + ToUtf8(manager.LastError()));
+            if (!manager.RedoLast()) Fail("a redo failed: " + ToUtf8(manager.LastError()));
         RequireNoOther(end, vxtest::StateOfAll(), passed, vxtest::KeptWrites(), "redo to the end");
     }
     host::HostModel::Reset();
@@ -160,4 +188,20 @@ TEST(LibraryProperty, RandomSessionsOverEveryCommandUndoAndRedoExactly) {
         rc::detail::printResultMessage(result, message);
         FAIL() << message.str();
     }
+    // Every kind of step got to run its command at least once, and most steps did: a kind whose
+    // lines always fail would leave its command out of the sessions unnoticed.
+    int steps = 0, refused = 0;
+    for (const vxtest::StepKind& kind : vxtest::SessionSteps()) {
+        const StepTally& counted = tally[kind.name];
+        EXPECT_GT(counted.run - counted.refused, 0) << kind.name << " never ran";
+    }
+    for (const auto& [name, counted] : tally) {
+        steps += counted.run;
+        refused += counted.refused;
+        std::cout << "  " << name << ": " << counted.run << " steps, " << counted.refused
+                  << " refused\n";
+    }
+    std::cout << params.maxSuccess << " sessions, " << steps << " steps, " << refused
+              << " refused\n";
+    EXPECT_LT(refused * 2, steps);
 }
