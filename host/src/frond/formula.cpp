@@ -174,7 +174,7 @@ void CFormulaCalculator2::Emit(OpKind kind, double number, std::uint32_t slot) {
         EmitBinary(kind);
         return;
     }
-    ops_.push_back(Op{number, slot, kind});
+    ops_.push_back(Op{{number}, slot, kind});
     if (kind != OpKind::kNegate && ++depth_ > maxDepth_) maxDepth_ = depth_;
 }
 
@@ -221,7 +221,7 @@ void CFormulaCalculator2::EmitBinary(OpKind kind) {
         right.kind = static_cast<OpKind>(static_cast<int>(OpKind::kAddVariable) + offset);
         return;
     }
-    ops_.push_back(Op{0, 0, kind});
+    ops_.push_back(Op{{0}, 0, kind});
 }
 
 // Shunting step: before a binary operator goes onto the stack, the waiting operators that bind
