@@ -101,7 +101,7 @@ std::string NinetyBelowEstimate() {
                     "计算式": "含量*父级量", "数量": 1.0}})";
         items << "]}";
     }
-    return R"({"id": "P1", "properties": {"启用修订": "1"},
+    return R"({"id": "P1",
       "items": [{"id": "I1", "type": 2, "fields": {"专业类型": "架空线路工程"}, "children": [
         {"id": "B1", "type": 3, "fields": {"数量": 2.0}, "children": [
           {"id": "W0", "type": 5, "fields": {"含量": "1", "关联父级量": "1",
@@ -378,6 +378,27 @@ std::vector<RefusalCase> RefusalCases() {
          {},
          "自定义项只能是清单、定额或消耗量",
          {}},
+        {"cover paste that would list a node below itself",
+         SmallEstimate(),
+         "copy O1",
+         "coverpaste W2",
+         {},
+         "粘贴会使节点列在它自己的下级",
+         {}},
+        {"scheme item in the item tree",
+         SmallEstimate(),
+         "",
+         "addscheme B1 Z1 方案项",
+         {},
+         "方案下只能新增方案项、消耗量或其他费用，方案项下只能新增消耗量或其他费用",
+         {}},
+        {"project item under a bill",
+         SmallEstimate(),
+         "",
+         "additem B1 Z1",
+         {},
+         "项目划分只能新增在工程或项目划分下",
+         {}},
     };
 }
 
@@ -404,13 +425,12 @@ struct NestedCase {
     const char* prepare;  // steps before, not part of the case
     const char* step;     // answers and the command, one line each
     // Whether the step can run again after it failed (an add step names a new id, which the
-    // node the failed command made keeps).
+    // node the failed command made keeps): if not, each failing run starts from a fresh load.
     bool runsAgain = true;
 };
 
-std::vector<NestedCase> NestedCases() {
+std::vector<NestedCase> SampleCases() {
     const std::string sample = SampleEstimate();
-    const std::string ninety = NinetyBelowEstimate();
     return {
         {"relation change", sample, "", "relation W1 0"},
         {"content change under a locked settlement bill", sample, "",
@@ -438,51 +458,17 @@ std::vector<NestedCase> NestedCases() {
         {"bill code of an industry batch bill", sample, "prop 批次工程模式 行业批次清单",
          "modifyitem B2 编码 010101001002 子工程数量 S2_3"},
         {"scheme item", sample, "", "addscheme S1 SI2 方案项 编码 FX002 名称 补充方案项", false},
+    };
+}
+
+std::vector<NestedCase> NinetyBelowCases() {
+    const std::string ninety = NinetyBelowEstimate();
+    return {
         {"relation change with 90 items below", ninety, "", "relation W0 0"},
         {"content change with 90 items below", ninety, "", "modify W0 含量 3"},
         {"scheme amount with 90 items below", ninety, "", "scheme W0 数量 5"},
         {"delete with 90 items below", ninety, "", "delete W0"},
     };
-}
-
-TEST_F(ExceptionPathTest, ANestedCommandThatThrowsAtAnyStepLeavesTheProjectAsItWas) {
-    for (const NestedCase& c : NestedCases()) {
-        SCOPED_TRACE(c.name);
-        // A clean run: how many nested commands the step runs, what it leaves and what its undo
-        // leaves (the amounts the precision observer rounds stay).
-        const Start start = OpenAndPrepare(c.estimate, c.prepare);
-        const vxtest::ProjectState& before = start.state;
-        host::NestedCommandSeam::Reset();
-        Run(c.step);
-        ASSERT_EQ(U8(Manager().LastError()), "") << out_.str();
-        const int steps = host::NestedCommandSeam::Steps();
-        ASSERT_GT(steps, 0) << "the step runs no nested command";
-        const vxtest::ProjectState after = vxtest::StateOfAll(true);
-        ASSERT_NE(Changed(before), "");
-        Run("undo");
-        const vxtest::ProjectState undone = vxtest::StateOfAll(true);
-        for (int failing = 1; failing <= steps; ++failing) {
-            SCOPED_TRACE("failing nested command " + std::to_string(failing) + " of " +
-                         std::to_string(steps));
-            Open(c.estimate);
-            Run(c.prepare);
-            host::NestedCommandSeam::FailAt(failing, kNestedFailure);
-            Run(c.step);
-            ExpectFailedAsNothing(before, start.undoCount, start.redoCount,
-                                  U8(std::wstring(kNestedFailure)));
-            // Nothing of the failed run stays behind: run again, it does what a clean run does,
-            // and its undo what a clean run's undo does.
-            host::NestedCommandSeam::Reset();
-            if (!c.runsAgain) continue;
-            Dialogs().Clear();
-            Run(c.step);
-            ASSERT_EQ(U8(Manager().LastError()), "");
-            EXPECT_EQ(ChangedBeyondCopyNumbers(after), "");
-            Run("undo");
-            EXPECT_EQ(ChangedBeyondCopyNumbers(undone), "");
-            if (HasFailure()) return;
-        }
-    }
 }
 
 // Throws when told that a command was undone: the undo fails after the command's own undo and
@@ -494,55 +480,107 @@ public:
     }
 };
 
-// The undo of each command, with a nested step (a nested command undone, or one that the undo
-// or an observer of it runs) failing at each step in turn: the failed undo leaves the project
-// as the command left it and the command still to undo; undone again, it gives back what a
-// clean undo gives, and its redo what the command did.
-TEST_F(ExceptionPathTest, AnUndoThatFailsAtAnyNestedStepLeavesTheCommandDoneAndUndoable) {
-    int swept = 0;
-    for (const NestedCase& c : NestedCases()) {
-        SCOPED_TRACE(c.name);
-        Open(c.estimate);
-        Run(c.prepare);
-        Run(c.step);
-        ASSERT_EQ(U8(Manager().LastError()), "") << out_.str();
-        const vxtest::ProjectState after = vxtest::StateOfAll(true);
-        const int undoCount = Manager().GetCount();
-        host::NestedCommandSeam::Reset();
-        Run("undo");
-        const int steps = host::NestedCommandSeam::Steps();
-        const vxtest::ProjectState undone = vxtest::StateOfAll(true);
-        swept += steps > 0;
-        for (int failing = 1; failing <= steps; ++failing) {
-            SCOPED_TRACE("failing nested step " + std::to_string(failing) + " of " +
-                         std::to_string(steps));
-            Open(c.estimate);
-            Run(c.prepare);
-            Run(c.step);
-            host::NestedCommandSeam::FailAt(failing, kNestedFailure);
-            Run("undo");
-            ExpectFailedAsNothing(after, undoCount, 0, U8(std::wstring(kNestedFailure)));
+class NestedFailureTest : public ExceptionPathTest {
+protected:
+    // Each case's command failing at each of its nested steps in turn, one run after the other:
+    // every failed run leaves the project as it was, nothing to undo; a run after all of them
+    // does what a clean run does, and its undo what a clean run's undo does (the amounts the
+    // precision observer rounds stay).
+    void SweepExecution(const std::vector<NestedCase>& cases) {
+        for (const NestedCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            const Start start = OpenAndPrepare(c.estimate, c.prepare);
             host::NestedCommandSeam::Reset();
+            Run(c.step);
+            ASSERT_EQ(U8(Manager().LastError()), "") << out_.str();
+            const int steps = host::NestedCommandSeam::Steps();
+            ASSERT_GT(steps, 0) << "the step runs no nested command";
+            const vxtest::ProjectState after = vxtest::StateOfAll(true);
+            ASSERT_NE(Changed(start.state), "");
+            Run("undo");
+            const vxtest::ProjectState undone = vxtest::StateOfAll(true);
+            OpenAndPrepare(c.estimate, c.prepare);
+            for (int failing = 1; failing <= steps; ++failing) {
+                SCOPED_TRACE("failing nested step " + std::to_string(failing) + " of " +
+                             std::to_string(steps));
+                if (!c.runsAgain) OpenAndPrepare(c.estimate, c.prepare);
+                Dialogs().Clear();
+                host::NestedCommandSeam::FailAt(failing, kNestedFailure);
+                Run(c.step);
+                ExpectFailedAsNothing(start.state, start.undoCount, start.redoCount,
+                                      U8(std::wstring(kNestedFailure)));
+                if (HasFailure()) return;
+            }
+            host::NestedCommandSeam::Reset();
+            if (!c.runsAgain) continue;
+            Dialogs().Clear();
+            Run(c.step);
+            ASSERT_EQ(U8(Manager().LastError()), "");
+            EXPECT_EQ(ChangedBeyondCopyNumbers(after), "");
+            Run("undo");
+            EXPECT_EQ(ChangedBeyondCopyNumbers(undone), "");
+        }
+    }
+
+    // The undo of each case's command failing at each of its nested steps in turn (a nested
+    // command undone, or one that the undo or an observer of it runs), then once the command's
+    // undo and the observers' are done: each failed undo leaves the project as the command left
+    // it and the command still to undo; undone after all of them, it gives back what a clean
+    // undo gives, and its redo what the command did. Answers how many cases nest in their undo.
+    int SweepUndo(const std::vector<NestedCase>& cases) {
+        int nesting = 0;
+        for (const NestedCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            OpenAndPrepare(c.estimate, c.prepare);
+            Run(c.step);
+            EXPECT_EQ(U8(Manager().LastError()), "") << out_.str();
+            const vxtest::ProjectState after = vxtest::StateOfAll(true);
+            const int undoCount = Manager().GetCount();
+            host::NestedCommandSeam::Reset();
+            Run("undo");
+            const int steps = host::NestedCommandSeam::Steps();
+            const vxtest::ProjectState undone = vxtest::StateOfAll(true);
+            nesting += steps > 0;
+            OpenAndPrepare(c.estimate, c.prepare);
+            Run(c.step);
+            for (int failing = 1; failing <= steps + 1; ++failing) {
+                SCOPED_TRACE("failing undo step " + std::to_string(failing) + " of " +
+                             std::to_string(steps + 1));
+                FailingAfterUndo last;
+                if (failing <= steps)
+                    host::NestedCommandSeam::FailAt(failing, kNestedFailure);
+                else
+                    Manager().AttachNotify(&last, L"");
+                Run("undo");
+                Manager().DetachNotify(&last);
+                host::NestedCommandSeam::Reset();
+                ExpectFailedAsNothing(after, undoCount, 0, U8(std::wstring(kNestedFailure)));
+                if (HasFailure()) return nesting;
+            }
             Run("undo");
             EXPECT_EQ(vxtest::Describe(vxtest::Differences(undone, vxtest::StateOfAll(true))), "");
             Run("redo");
             EXPECT_EQ(vxtest::Describe(vxtest::Differences(after, vxtest::StateOfAll(true))), "");
-            if (HasFailure()) return;
+            if (HasFailure()) return nesting;
         }
-        // Failing once the command's undo and the observers' are done.
-        Open(c.estimate);
-        Run(c.prepare);
-        Run(c.step);
-        FailingAfterUndo failing;
-        Manager().AttachNotify(&failing, L"");
-        Run("undo");
-        Manager().DetachNotify(&failing);
-        ExpectFailedAsNothing(after, undoCount, 0, U8(std::wstring(kNestedFailure)));
-        Run("undo");
-        EXPECT_EQ(vxtest::Describe(vxtest::Differences(undone, vxtest::StateOfAll(true))), "");
-        if (HasFailure()) return;
+        return nesting;
     }
-    EXPECT_GT(swept, 0);
+};
+
+TEST_F(NestedFailureTest, EveryCommandFailingAtAnyNestedStepLeavesTheProjectAsItWas) {
+    SweepExecution(SampleCases());
+}
+
+TEST_F(NestedFailureTest, ACommandOverNinetyItemsFailingAtAnyNestedStepLeavesTheProjectAsItWas) {
+    SweepExecution(NinetyBelowCases());
+}
+
+TEST_F(NestedFailureTest, AnUndoFailingAtAnyNestedStepLeavesTheCommandDoneAndUndoable) {
+    EXPECT_GT(SweepUndo(SampleCases()), 0);
+}
+
+TEST_F(NestedFailureTest, AnUndoOverNinetyItemsFailingAtAnyNestedStepLeavesTheCommandUndoable) {
+    EXPECT_GT(SweepUndo(NinetyBelowCases()), 0);
 }
 
 // The precision observer stores the amount of a bill that one sub-project holds again, through
