@@ -471,11 +471,14 @@ std::vector<NestedCase> NinetyBelowCases() {
     };
 }
 
-// Throws when told that a command was undone: the undo fails after the command's own undo and
-// after the observers attached before this one.
-class FailingAfterUndo : public frond::commkit::CommandCompleteNotify {
+// Throws when told that a command was undone or redone: the undo or redo fails after the
+// command's own part and after the observers attached before this one.
+class FailingAtTheEnd : public frond::commkit::CommandCompleteNotify {
 public:
     void CommandUndoComplate(frond::commkit::CommandBase*) override {
+        throw frond::Exception(kNestedFailure, nullptr);
+    }
+    void CommandRedoComplate(frond::commkit::CommandBase*) override {
         throw frond::Exception(kNestedFailure, nullptr);
     }
 };
@@ -522,45 +525,53 @@ protected:
         }
     }
 
-    // The undo of each case's command failing at each of its nested steps in turn (a nested
-    // command undone, or one that the undo or an observer of it runs), then once the command's
-    // undo and the observers' are done: each failed undo leaves the project as the command left
-    // it and the command still to undo; undone after all of them, it gives back what a clean
-    // undo gives, and its redo what the command did. Answers how many cases nest in their undo.
-    int SweepUndo(const std::vector<NestedCase>& cases) {
+    // The undo (or the redo after an undo) of each case's command failing at each of its nested
+    // steps in turn (a nested command undone or redone, or one that the command or an observer
+    // runs), then once the command's part and the observers' are done: each failed run leaves
+    // the project as it was and the command still to undo (redo); run after all of them, it
+    // gives back what a clean run gives, and its reverse the state before. Answers how many
+    // cases nest in that run.
+    int SweepReverse(const std::vector<NestedCase>& cases, bool redo) {
+        const char* const forward = redo ? "redo" : "undo";
+        const char* const back = redo ? "undo" : "redo";
         int nesting = 0;
         for (const NestedCase& c : cases) {
             SCOPED_TRACE(c.name);
-            OpenAndPrepare(c.estimate, c.prepare);
-            Run(c.step);
+            auto prepare = [&] {
+                OpenAndPrepare(c.estimate, c.prepare);
+                Run(c.step);
+                if (redo) Run("undo");
+            };
+            prepare();
             EXPECT_EQ(U8(Manager().LastError()), "") << out_.str();
-            const vxtest::ProjectState after = vxtest::StateOfAll(true);
+            const vxtest::ProjectState start = vxtest::StateOfAll(true);
             const int undoCount = Manager().GetCount();
+            const int redoCount = Manager().RedoCount();
             host::NestedCommandSeam::Reset();
-            Run("undo");
+            Run(forward);
             const int steps = host::NestedCommandSeam::Steps();
-            const vxtest::ProjectState undone = vxtest::StateOfAll(true);
+            const vxtest::ProjectState end = vxtest::StateOfAll(true);
             nesting += steps > 0;
-            OpenAndPrepare(c.estimate, c.prepare);
-            Run(c.step);
+            prepare();
             for (int failing = 1; failing <= steps + 1; ++failing) {
-                SCOPED_TRACE("failing undo step " + std::to_string(failing) + " of " +
-                             std::to_string(steps + 1));
-                FailingAfterUndo last;
+                SCOPED_TRACE(std::string("failing ") + forward + " step " +
+                             std::to_string(failing) + " of " + std::to_string(steps + 1));
+                FailingAtTheEnd last;
                 if (failing <= steps)
                     host::NestedCommandSeam::FailAt(failing, kNestedFailure);
                 else
                     Manager().AttachNotify(&last, L"");
-                Run("undo");
+                Run(forward);
                 Manager().DetachNotify(&last);
                 host::NestedCommandSeam::Reset();
-                ExpectFailedAsNothing(after, undoCount, 0, U8(std::wstring(kNestedFailure)));
+                ExpectFailedAsNothing(start, undoCount, redoCount,
+                                      U8(std::wstring(kNestedFailure)));
                 if (HasFailure()) return nesting;
             }
-            Run("undo");
-            EXPECT_EQ(vxtest::Describe(vxtest::Differences(undone, vxtest::StateOfAll(true))), "");
-            Run("redo");
-            EXPECT_EQ(vxtest::Describe(vxtest::Differences(after, vxtest::StateOfAll(true))), "");
+            Run(forward);
+            EXPECT_EQ(vxtest::Describe(vxtest::Differences(end, vxtest::StateOfAll(true))), "");
+            Run(back);
+            EXPECT_EQ(vxtest::Describe(vxtest::Differences(start, vxtest::StateOfAll(true))), "");
             if (HasFailure()) return nesting;
         }
         return nesting;
@@ -576,11 +587,15 @@ TEST_F(NestedFailureTest, ACommandOverNinetyItemsFailingAtAnyNestedStepLeavesThe
 }
 
 TEST_F(NestedFailureTest, AnUndoFailingAtAnyNestedStepLeavesTheCommandDoneAndUndoable) {
-    EXPECT_GT(SweepUndo(SampleCases()), 0);
+    EXPECT_GT(SweepReverse(SampleCases(), false), 0);
 }
 
 TEST_F(NestedFailureTest, AnUndoOverNinetyItemsFailingAtAnyNestedStepLeavesTheCommandUndoable) {
-    EXPECT_GT(SweepUndo(NinetyBelowCases()), 0);
+    EXPECT_GT(SweepReverse(NinetyBelowCases(), false), 0);
+}
+
+TEST_F(NestedFailureTest, ARedoFailingAtAnyNestedStepLeavesTheCommandUndoneAndRedoable) {
+    EXPECT_GT(SweepReverse(SampleCases(), true), 0);
 }
 
 // The precision observer stores the amount of a bill that one sub-project holds again, through
