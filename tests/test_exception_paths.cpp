@@ -433,6 +433,8 @@ std::vector<NestedCase> SampleCases() {
     const std::string sample = SampleEstimate();
     return {
         {"relation change", sample, "", "relation W1 0"},
+        {"relation change in an industry batch project", sample,
+         "prop 插件类型 批次造价\nprop 批次工程模式 行业批次清单", "relation W7 0"},
         {"content change under a locked settlement bill", sample, "",
          "answer yes\nmodify W2 含量 20"},
         {"delete with its repairs", sample, "", "delete W4"},
