@@ -1,6 +1,7 @@
 #include "CBillAmountModifyCmd.h"
 
 #include "CSchemeItemModifyCmd.h"
+#include "formula_errors.h"
 #include "sub_prj_amount_text.h"
 #include "../frame/fields.h"
 #include "../frame/node_types.h"
@@ -10,8 +11,6 @@
 #include "frond/convert.h"
 #include "frond/formula.h"
 #include "frond/node_views.h"
-#include "os/message_box.h"
-#include "solvane/display.h"
 
 using frond::commkit::DataConvert;
 using frond::parallel::IParallelNode;
@@ -23,21 +22,8 @@ namespace FieldNo = vxpw::FieldNo;
 
 namespace {
 
-constexpr const wchar_t* kFormulaErrorCaption = L"公式编辑错误";
-
 bool HasTypedAccess(IParallelNode* node) {
     return dynamic_cast<ZjFrondEx::data::IParallelNodeEx*>(node) != nullptr;
-}
-
-void ShowBox(const wchar_t* text) {
-    MessageBoxW(rcp::swt::widgets::Display::getDefault()->getModalShellHandle(), text,
-                kFormulaErrorCaption, MB_ICONINFORMATION | MB_OK);
-}
-
-void ShowFormatted(const wchar_t* format, const wchar_t* argument) {
-    CStringW text;
-    text.Format(format, argument);
-    ShowBox(text);
 }
 
 // The numeric factor of a unit or amount text: the number it starts with, 0 when none.
@@ -50,27 +36,19 @@ bool IsNonZero(double factor) {
 }
 
 // The amount a quantity formula text gives: "" counts 0, a constant expression ("2*3") its value.
-// A text that does not evaluate to a number is refused with a box and answers false.
-bool AmountOfText(const CStringW& text, double& amount) {
-    if (text.IsEmpty()) {
-        amount = 0;
-        return true;
-    }
+// A text that does not evaluate to a number is refused with a box: the command is abandoned,
+// so that the host reports it failed and keeps nothing to undo.
+double AmountOfText(const CStringW& text) {
+    if (text.IsEmpty()) return 0;
     frond::parallel::CFormulaCalculator2 calc;
-    if (!calc.AnalyseFormula(text)) {
-        ShowFormatted(L"%s，请重新编辑！", calc.GetLastError());
-        return false;
-    }
+    if (!calc.AnalyseFormula(text)) vxpw::AbandonWithBox(L"%s，请重新编辑！", calc.GetLastError());
     CVxList<CStringW> variables;
-    if (calc.GetVariableList(variables) > 0) {
-        ShowFormatted(L"变量“%s”无法识别，请重新编辑！", variables[0]);
-        return false;
-    }
-    if (!calc.CalculateAnalyse(amount)) {
-        ShowFormatted(L"%s，请重新编辑！", calc.GetLastError());
-        return false;
-    }
-    return true;
+    if (calc.GetVariableList(variables) > 0)
+        vxpw::AbandonWithBox(L"变量“%s”无法识别，请重新编辑！", variables[0]);
+    double amount = 0;
+    if (!calc.CalculateAnalyse(amount))
+        vxpw::AbandonWithBox(L"%s，请重新编辑！", calc.GetLastError());
+    return amount;
 }
 
 }  // namespace
@@ -93,6 +71,8 @@ CBillAmountModifyCmd::CBillAmountModifyCmd(IParallelNode* bill,
 CBillAmountModifyCmd::~CBillAmountModifyCmd() = default;
 
 void CBillAmountModifyCmd::ExecuteCommand() {
+    m_savedValues.clear();
+    m_savedIds.clear();
     if (m_modify.key == FieldKey(FieldNo::Unit))
         ModifyUnit();
     else if (m_modify.key == FieldKey(FieldNo::Formula))
@@ -139,8 +119,8 @@ void CBillAmountModifyCmd::RestoreValues() {
         else
             table->RemoveValue(it->subPrjId, FieldKey(FieldNo::Amount));
     }
-    m_savedValues.clear();
-    m_savedIds.clear();
+    // What was saved stays for an undo that a failure later in the run rolls back and that
+    // runs again; the next execution saves anew.
 }
 
 void CBillAmountModifyCmd::UndoNested() {
@@ -150,9 +130,7 @@ void CBillAmountModifyCmd::UndoNested() {
 void CBillAmountModifyCmd::ModifyAmount() {
     GetOldAmount(m_strSaved);
     if (m_subPrjIds.GetCount() != 1) return;
-    double amount = 0;
-    if (!AmountOfText(m_modify.newValue, amount)) return;
-    SetOneSubPrjBillAmount(m_subPrjIds[0], amount);
+    SetOneSubPrjBillAmount(m_subPrjIds[0], AmountOfText(m_modify.newValue));
     if (m_bUpdateFormula) UpdateFormula(AllSubPrjIds());
 }
 
@@ -236,10 +214,8 @@ void CBillAmountModifyCmd::UpdateItemUnit() {
         false);
     if (!formula.IsEmpty()) {
         const CStringW error = common::tool::CalcWastageAmount(formula, content, m_pBill, amount);
-        if (!error.IsEmpty()) {
-            ShowBox(error);
-            return;
-        }
+        // The unit written above and the amounts below stay only with an amount that follows.
+        if (!error.IsEmpty()) vxpw::AbandonWithBox(error);
     }
     // Kept on the sub-command manager, so that undo takes back the amount and all that followed
     // below the bill.

@@ -1,6 +1,7 @@
 #include "CSchemeItemModifyCmd.h"
 
 #include "amount_path.h"
+#include "formula_errors.h"
 
 #include <unordered_set>
 #include <utility>
@@ -15,8 +16,6 @@
 #include "frond/exception.h"
 #include "frond/formula.h"
 #include "frond/tree.h"
-#include "os/message_box.h"
-#include "solvane/display.h"
 
 using frond::parallel::IParallelNode;
 using model::quantity::IProjectItem;
@@ -30,21 +29,9 @@ namespace {
 
 constexpr const wchar_t* kParentAmountVariable = L"父级量";
 constexpr const wchar_t* kSpecialityProperty = L"专业类型";
-constexpr const wchar_t* kFormulaErrorCaption = L"公式编辑错误";
 
 bool HasTypedAccess(IParallelNode* node) {
     return dynamic_cast<ZjFrondEx::data::IParallelNodeEx*>(node) != nullptr;
-}
-
-void ShowBox(const wchar_t* text, const wchar_t* caption) {
-    MessageBoxW(rcp::swt::widgets::Display::getDefault()->getModalShellHandle(), text, caption,
-                MB_ICONINFORMATION | MB_OK);
-}
-
-void ShowFormatted(const wchar_t* format, const wchar_t* argument) {
-    CStringW text;
-    text.Format(format, argument);
-    ShowBox(text, kFormulaErrorCaption);
 }
 
 // The first project item above the node, climbing through the parents; null at the top.
@@ -62,28 +49,23 @@ IParallelNode* RealItemOf(IParallelNode* child) {
 
 // A child's amount from its own formula: the content key text stands for "1*(content)" and
 // "父级量" for the parent's amount. A formula that does not parse, names another variable or does
-// not evaluate is reported in a box and answers false.
-bool EvaluateChildFormula(frond::parallel::CFormulaCalculator2& calc, CStringW formula,
-                          const CStringW& content, double parentAmount, double& amount) {
+// not evaluate is reported in a box and abandons the command.
+double EvaluateChildFormula(frond::parallel::CFormulaCalculator2& calc, CStringW formula,
+                            const CStringW& content, double parentAmount) {
     formula.Replace(FieldKey(FieldNo::Content), L"1*(" + content + L")");
-    if (!calc.AnalyseFormula(formula)) {
-        ShowFormatted(L"%s，请重新编辑！", calc.GetLastError());
-        return false;
-    }
+    if (!calc.AnalyseFormula(formula))
+        vxpw::AbandonWithBox(L"%s，请重新编辑！", calc.GetLastError());
     CVxList<CStringW> variables;
     calc.GetVariableList(variables);
     for (int i = 0; i < variables.GetCount(); ++i) {
-        if (variables[i] != kParentAmountVariable) {
-            ShowFormatted(L"变量“%s”无法识别，请重新编辑！", variables[i]);
-            return false;
-        }
+        if (variables[i] != kParentAmountVariable)
+            vxpw::AbandonWithBox(L"变量“%s”无法识别，请重新编辑！", variables[i]);
         calc.SetVariableValue(variables[i], parentAmount);
     }
-    if (!calc.CalculateAnalyse(amount)) {
-        ShowFormatted(L"%s，请重新编辑！", calc.GetLastError());
-        return false;
-    }
-    return true;
+    double amount = 0.0;
+    if (!calc.CalculateAnalyse(amount))
+        vxpw::AbandonWithBox(L"%s，请重新编辑！", calc.GetLastError());
+    return amount;
 }
 
 // One node whose children get new amounts: its amount, the project item above it and a snapshot
@@ -196,10 +178,7 @@ void CSchemeItemModifyCmd::UpdateItemUnit() {
     const CStringW formula = WriteRootFormula(item);
     if (!formula.IsEmpty()) {
         const CStringW error = common::tool::CalcWastageAmount(formula, content, item, amount);
-        if (!error.IsEmpty()) {
-            ShowBox(error, kFormulaErrorCaption);
-            return;
-        }
+        if (!error.IsEmpty()) vxpw::AbandonWithBox(error);
     }
     SetItemAmount(item, amount);
 }
@@ -210,10 +189,7 @@ void CSchemeItemModifyCmd::ModifyItemFormula(IParallelNode* node, const CStringW
     const CStringW formula = WriteRootFormula(item);
     double amount = 0.0;
     const CStringW error = common::tool::CalcWastageAmount(formula, content, item, amount);
-    if (!error.IsEmpty()) {
-        ShowBox(error, FieldKey(FieldNo::Formula) + L"错误");
-        return;
-    }
+    if (!error.IsEmpty()) vxpw::AbandonWithBox(error, FieldKey(FieldNo::Formula) + L"错误");
     SetItemAmount(item, amount);
     if (node->GetType() != NodeType::Ration) return;
     auto* wastage = dynamic_cast<model::quantity::IWastage*>(node);
@@ -232,16 +208,10 @@ bool CSchemeItemModifyCmd::UpadateItemAmount(IParallelNode* start) {
                 {},
                 0});
     frond::parallel::CFormulaCalculator2 calc;
-    bool answer = true;
-    // Ends the node on top; the start node's answer is the operation's, the others' are unused.
-    auto leave = [&](bool result) {
-        if (path.IsStart()) answer = result;
-        path.Leave();
-    };
     while (!path.Empty()) {
         AmountFrame& frame = path.Top();
         if (frame.next >= frame.children.GetCount()) {
-            leave(true);
+            path.Leave();
             continue;
         }
         IParallelNode* child = frame.children[frame.next++];
@@ -250,12 +220,10 @@ bool CSchemeItemModifyCmd::UpadateItemAmount(IParallelNode* start) {
         const CStringW formula = vxpw::FieldText(child, FieldKey(FieldNo::Formula));
         ZjFrondEx::data::CObject* content = item->GetFieldValue(FieldKey(FieldNo::Content));
         if (!content) throw frond::Exception(L"消耗量含量丢失", nullptr);
-        double amount = 0.0;
-        if (!content->ToString().IsEmpty() &&
-            !EvaluateChildFormula(calc, formula, content->ToString(), frame.amount, amount)) {
-            leave(false);
-            continue;
-        }
+        const double amount =
+            content->ToString().IsEmpty()
+                ? 0.0
+                : EvaluateChildFormula(calc, formula, content->ToString(), frame.amount);
         // An item of the node's own finds its project item without climbing the tree.
         IProjectItem* projectItem = nullptr;
         if (item->GetParent() != frame.node)
@@ -268,7 +236,7 @@ bool CSchemeItemModifyCmd::UpadateItemAmount(IParallelNode* start) {
             projectItem->GetItemProperty(kSpecialityProperty), nullptr, true));
         path.Enter({item, projectItem, vxpw::FieldDouble(item, FieldKey(FieldNo::Amount)), {}, 0});
     }
-    return answer;
+    return true;
 }
 
 namespace VxPwCommonComand {

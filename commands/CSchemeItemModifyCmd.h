@@ -38,15 +38,17 @@ private:
     // Sets the unit weight (32) of the item from the unit: t and 吨 1000, kg and 公斤 1, 斤 0.5;
     // other units, and items that are not of type 5, keep theirs.
     void UpdateItemDZ(CStringW unit);
-    // Rebuilds the item's formula from its relation and content and recomputes its amount.
+    // Rebuilds the item's formula from its relation and content and recomputes its amount. An
+    // amount that cannot be computed is shown in a box and abandons the command (throws).
     void UpdateItemUnit();
     // Recomputes the amounts of the consumption items below the node from their own formulas and
-    // the new parent amounts, all the way down; false when the node cannot be walked or a formula
-    // of its own children stops the update with a message. Throws "消耗量含量丢失" for an item
-    // without a content field.
+    // the new parent amounts, all the way down; false when the node cannot be walked. A formula
+    // that cannot be evaluated is shown in a box and abandons the command, an item without a
+    // content field abandons it with "消耗量含量丢失" (both throw frond::Exception).
     bool UpadateItemAmount(frond::parallel::IParallelNode* node);
     // Rebuilds the item's formula and recomputes its amount with the given content; for a node of
-    // type 4, also the amounts of the nodes it lists.
+    // type 4, also the amounts of the nodes it lists. An amount that cannot be computed is shown
+    // in a box and abandons the command.
     void ModifyItemFormula(frond::parallel::IParallelNode* node, const CStringW& content);
     // Undoes the nested commands of the execution, newest first.
     void UnDoUpdateAmount();

@@ -1,5 +1,7 @@
 #include "wst_relation.h"
 
+#include "formula_errors.h"
+
 #include "os/message_box.h"
 #include "solvane/display.h"
 #include "frond/convert.h"
@@ -123,12 +125,11 @@ bool RestoredByNestedUndo(IParallelNode* node) {
 
 void ShowFormulaError(const CStringW& error) {
     MessageBoxW(rcp::swt::widgets::Display::getDefault()->getModalShellHandle(), error,
-                L"公式编辑错误", MB_ICONINFORMATION | MB_OK);
+                kFormulaErrorCaption, MB_ICONINFORMATION | MB_OK);
 }
 
 void AbandonRelationChange(const CStringW& error) {
-    ShowFormulaError(error);
-    throw frond::Exception(error, nullptr);
+    AbandonWithBox(error);
 }
 
 }  // namespace vxpw::wst

@@ -11,7 +11,6 @@
 #include "domain/quantity.h"
 #include "frond/convert.h"
 #include "frond/enums.h"
-#include "frond/exception.h"
 #include "frond/node_views.h"
 #include "frond/object.h"
 #include "frond/tree.h"
@@ -170,10 +169,8 @@ bool CPwPrecisionCmdNotify::ReCalcPcPrecision(NodeList*, const CStringW& project
     if (!DataConvert::StringEqual(pluginType, kBatchCostValue)) return false;
     CPwSetPrecisionCmd command;
     command.SetProjectID(projectId);
-    try {
-        command.ExecuteCommand();
-    } catch (const frond::Exception&) {
-        // An observer reports nothing; what the command changed before stays.
-    }
+    // A nested command that throws leaves the observer: the host abandons the command heard and
+    // takes back all of it, rather than keep half a recalculation that nothing could undo.
+    command.ExecuteCommand();
     return true;
 }

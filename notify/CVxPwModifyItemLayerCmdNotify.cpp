@@ -69,7 +69,8 @@ public:
             else
                 table->RemoveValue(it->subPrjId, key);
         }
-        m_saved.clear();
+        // What was saved stays: an undo that a failure later in the run rolls back is undone
+        // again from it. The next execution saves anew.
     }
 
 private:

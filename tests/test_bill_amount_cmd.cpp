@@ -143,17 +143,21 @@ TEST_F(BillAmountTest, AnAmountTextIsEvaluatedOrRefusedWithABox) {
         SCOPED_TRACE(U8(std::wstring(c.text)));
         Dialogs().Clear();
         const std::string before = vxtest::SnapshotAll();
-        ASSERT_TRUE(Run({L"S1"}, 7, c.text));
         if (c.stored) {
+            ASSERT_TRUE(Run({L"S1"}, 7, c.text));
             EXPECT_EQ(Value(L"S1"), c.stored);
             EXPECT_TRUE(Dialogs().Shown().empty());
+            ASSERT_TRUE(mgr.UndoLast());
         } else {
-            EXPECT_EQ(vxtest::SnapshotAll(), before);
+            // Refused: the command is abandoned, nothing is kept to undo.
+            const int kept = mgr.GetCount();
+            ASSERT_FALSE(Run({L"S1"}, 7, c.text));
+            EXPECT_EQ(mgr.GetCount(), kept);
             ASSERT_EQ(Dialogs().Shown().size(), 1u);
             EXPECT_EQ(U8(Dialogs().Shown()[0].caption), "公式编辑错误");
             EXPECT_EQ(U8(Dialogs().Shown()[0].text).rfind(c.box, 0), 0u);
+            EXPECT_EQ(U8(mgr.LastError()), U8(Dialogs().Shown()[0].text));
         }
-        ASSERT_TRUE(mgr.UndoLast());
         EXPECT_EQ(vxtest::SnapshotAll(), before);
     }
 }
@@ -197,14 +201,17 @@ TEST_F(BillAmountTest, UndoOfAUnitChangeGivesBackExactlyWhatWasThere) {
     ExpectExactUndoAndRedo({}, 5, L"m");
 }
 
-TEST_F(BillAmountTest, AFormulaErrorAfterAUnitChangeStillRescales) {
+// The bill's amount cannot follow the new unit: the unit change is abandoned, the sub-project
+// amounts are not rescaled.
+TEST_F(BillAmountTest, AFormulaErrorAfterAUnitChangeAbandonsIt) {
     bill->SetFieldValue(L"含量", CObject(L"5*"));
-    ASSERT_TRUE(Run({}, 5, L"100m", false));
+    const std::string before = vxtest::SnapshotAll();
+    ASSERT_FALSE(Run({}, 5, L"100m", false));
     ASSERT_EQ(Dialogs().Shown().size(), 1u);
     EXPECT_EQ(U8(Dialogs().Shown()[0].caption), "公式编辑错误");
-    EXPECT_EQ(Text(bill, 5), "100m");
-    EXPECT_EQ(Text(bill, 6), "5");
-    EXPECT_EQ(Values(), (Strings{"0.03", "0.02", "(none)"}));
+    EXPECT_EQ(U8(mgr.LastError()), U8(Dialogs().Shown()[0].text));
+    EXPECT_EQ(vxtest::SnapshotAll(), before);
+    EXPECT_EQ(Values(), (Strings{"3", "2", "(none)"}));
 }
 
 TEST_F(BillAmountTest, OtherKeysAndMissingPiecesChangeNothing) {

@@ -92,7 +92,9 @@ TEST_F(SchemeItemTest, ANewAmountFlowsDownToEveryConsumptionItemBelow) {
     EXPECT_TRUE(Dialogs().Shown().empty());
 }
 
-TEST_F(SchemeItemTest, AFormulaErrorStopsItsItemsChildrenWithABox) {
+// A formula below that cannot be evaluated is shown in a box and abandons the command: the new
+// amount and the amounts already passed down (C1, G1) are taken back with it.
+TEST_F(SchemeItemTest, AFormulaErrorBelowIsShownInABoxAndAbandonsTheCommand) {
     struct Case {
         const wchar_t* formula;
         std::string text;  // "" for the calculator's parse error
@@ -106,28 +108,32 @@ TEST_F(SchemeItemTest, AFormulaErrorStopsItsItemsChildrenWithABox) {
         // The bad formula is C2's: C1 and its subtree come before it, X1 and C3 after.
         c2->SetFieldValue(L"含量", CObject(L"1"));
         c2->SetFieldValue(L"计算式", CObject(c.formula));
-        ASSERT_TRUE(Run(w, 6, L"10"));
+        const std::string before = vxtest::SnapshotAll();
+        ASSERT_FALSE(Run(w, 6, L"10"));
         ASSERT_EQ(Dialogs().Shown().size(), 1u);
         const host::ShownBox* box = LastBox();
         EXPECT_EQ(U8(box->caption), "公式编辑错误");
         EXPECT_EQ(box->icon, MB_ICONINFORMATION);
         EXPECT_EQ(box->buttons, MB_OK);
-        if (c.text.empty()) {
+        std::string text = c.text;
+        if (text.empty()) {
             frond::parallel::CFormulaCalculator2 calc;
             calc.AnalyseFormula(L"1*(1)*");
-            EXPECT_EQ(U8(box->text), U8(calc.GetLastError()) + "，请重新编辑！");
-        } else {
-            EXPECT_EQ(U8(box->text), c.text);
+            text = U8(calc.GetLastError()) + "，请重新编辑！";
         }
-        EXPECT_EQ(Amounts({w, c1, g1, c2, r, c3}), (Strings{"10", "5", "10", "3", "3", "9"}));
+        EXPECT_EQ(U8(box->text), text);
+        EXPECT_EQ(U8(mgr.LastError()), text);
+        EXPECT_EQ(vxtest::SnapshotAll(), before);
+        EXPECT_EQ(mgr.GetCount(), 0);
     }
 }
 
-TEST_F(SchemeItemTest, AnErrorDeeperDownEndsOnlyThatItemsChildren) {
+TEST_F(SchemeItemTest, AnErrorDeeperDownAbandonsTheCommandToo) {
     g1->SetFieldValue(L"计算式", CObject(L"含量*未知"));
-    ASSERT_TRUE(Run(w, 6, L"10"));
+    const std::string before = vxtest::SnapshotAll();
+    ASSERT_FALSE(Run(w, 6, L"10"));
     EXPECT_EQ(U8(LastBox()->text), "变量“未知”无法识别，请重新编辑！");
-    EXPECT_EQ(Amounts({w, c1, g1, c2, r, c3}), (Strings{"10", "5", "8", "0", "30", "2"}));
+    EXPECT_EQ(vxtest::SnapshotAll(), before);
 }
 
 TEST_F(SchemeItemTest, AConsumptionItemWithoutContentAbandonsTheCommand) {
@@ -198,11 +204,13 @@ TEST_F(SchemeItemTest, AContentChangeOfANormItemRecomputesTheNodesItLists) {
     EXPECT_EQ(l1->GetFieldValue(L"数量")->GetKind(), CObject::Kind::Double);
 }
 
-TEST_F(SchemeItemTest, AContentErrorShowsTheFormulaFieldsBox) {
-    ASSERT_TRUE(Run(w, 8, L"2*", 3));
+TEST_F(SchemeItemTest, AContentErrorShowsTheFormulaFieldsBoxAndAbandonsTheCommand) {
+    const std::string before = vxtest::SnapshotAll();
+    ASSERT_FALSE(Run(w, 8, L"2*", 3));
     ASSERT_NE(LastBox(), nullptr);
     EXPECT_EQ(U8(LastBox()->caption), "计算式错误");
-    EXPECT_EQ(Text(w, 6), "8");
+    EXPECT_EQ(U8(mgr.LastError()), U8(LastBox()->text));
+    EXPECT_EQ(vxtest::SnapshotAll(), before);  // the content "2*" is not kept
 }
 
 TEST_F(SchemeItemTest, AMultiFormulaChangeRebuildsFormulaAndAmount) {

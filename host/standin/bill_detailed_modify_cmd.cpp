@@ -56,7 +56,8 @@ void CBillDetailedModifyCmd::ExecuteUndo() {
         m_pTable->SetValue(m_strSubPrjId, FieldKey(6), m_oldValue);
     else
         m_pTable->RemoveValue(m_strSubPrjId, FieldKey(6));
-    m_pTable = nullptr;
+    // The table stays known: an undo that a failure later in the run rolls back is undone
+    // again from the same state.
 }
 
 }  // namespace host

@@ -41,6 +41,7 @@ bool HostCommandManager::Journaled(frond::commkit::CommandBase* command, F&& ste
     RunningScope running(command);
     try {
         step();
+        journal_.ReleaseRollback();
         return true;
     } catch (const frond::Exception& e) {
         lastError_ = e.GetMessage();

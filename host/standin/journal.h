@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frond/object.h"
@@ -64,9 +65,17 @@ public:
     // A write of journaled values, with the value it replaces (null: there was none).
     void OnValueWrite(JournaledValues* values, const std::wstring& row, const std::wstring& key,
                       const ZjFrondEx::data::CObject* old);
+    // Nodes that were given a project, with the project each was in before.
+    void OnProjectsSet(std::vector<std::pair<HostNode*, const std::wstring*>> before);
+    // A host-side change that is taken back on a rollback and listed nowhere (the lists of the
+    // nested command managers).
+    void OnUnlisted(std::function<void()> undo);
     // Any other host-side write with its undo.
     void OnExternal(std::function<void()> undo, std::wstring description);
     void Rollback();
+    // After a run that succeeded: drops what only a rollback needed, the commands the nested
+    // managers gave up among it (destroyed now, newest first).
+    void ReleaseRollback();
     std::vector<FieldChange> FieldChanges() const;
     std::vector<StructureChange> StructureChanges() const;
     // The values that differ from what they were when the journal opened, in first-write order.

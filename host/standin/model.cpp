@@ -60,7 +60,7 @@ const std::wstring& KeyText(int id) {
 // ---- Journal ----
 
 struct Journal::Entry {
-    enum class Kind { Field, Structure, Value, External } kind;
+    enum class Kind { Field, Structure, Value, External, Project } kind;
     HostNode* node = nullptr;
     int keyId = -1;
     bool had = false;
@@ -76,6 +76,8 @@ struct Journal::Entry {
     JournaledValues* values = nullptr;
     std::wstring row;
     std::wstring key;
+    // Project: the nodes that joined a project, with the project each was in before.
+    std::vector<std::pair<HostNode*, const std::wstring*>> projectsBefore;
 };
 
 void Journal::OnFieldWrite(HostNode* node, int keyId, const CObject* old) {
@@ -114,16 +116,54 @@ void Journal::OnValueWrite(JournaledValues* values, const std::wstring& row,
     entries_.push_back(std::move(e));
 }
 
-void Journal::OnExternal(std::function<void()> undo, std::wstring description) {
+void Journal::OnProjectsSet(std::vector<std::pair<HostNode*, const std::wstring*>> before) {
+    auto e = std::make_shared<Entry>();
+    e->kind = Entry::Kind::Project;
+    e->projectsBefore = std::move(before);
+    entries_.push_back(std::move(e));
+}
+
+void Journal::OnUnlisted(std::function<void()> undo) {
     auto e = std::make_shared<Entry>();
     e->kind = Entry::Kind::External;
     e->undo = std::move(undo);
     entries_.push_back(std::move(e));
+}
+
+void Journal::OnExternal(std::function<void()> undo, std::wstring description) {
+    OnUnlisted(std::move(undo));
     externalText_.push_back(std::move(description));
 }
 
+namespace {
+
+// Closes the open journal for its scope: what a rollback or a release does (putting values
+// back, destroying commands given up) is not journaled again.
+class JournalClosed {
+public:
+    JournalClosed() : open_(HostModel::Get().ActiveJournal()) {
+        HostModel::Get().SetActiveJournal(nullptr);
+    }
+    ~JournalClosed() { HostModel::Get().SetActiveJournal(open_); }
+    JournalClosed(const JournalClosed&) = delete;
+    JournalClosed& operator=(const JournalClosed&) = delete;
+
+private:
+    Journal* open_;
+};
+
+}  // namespace
+
+void Journal::ReleaseRollback() {
+    JournalClosed closed;
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) (*it)->undo = nullptr;
+}
+
 void Journal::Rollback() {
-    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+    JournalClosed closed;
+    std::vector<std::shared_ptr<Entry>> entries = std::move(entries_);
+    entries_.clear();
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         Entry& e = **it;
         switch (e.kind) {
             case Entry::Kind::Field: {
@@ -153,9 +193,13 @@ void Journal::Rollback() {
             case Entry::Kind::External:
                 if (e.undo) e.undo();
                 break;
+            case Entry::Kind::Project:
+                for (auto& [node, project] : e.projectsBefore) node->projectId_ = project;
+                break;
         }
     }
-    entries_.clear();
+    // The commands the entries kept go newest first.
+    while (!entries.empty()) entries.pop_back();
     externalText_.clear();
 }
 
@@ -357,14 +401,20 @@ void HostNode::SetRoot(const std::wstring* projectId) {
 }
 
 void HostNode::PropagateProject(const std::wstring* projectId) {
+    // Journaled, so that the nodes a rolled-back command brought into a project (the copies of
+    // a paste) leave it again.
+    Journal* journal = HostModel::Get().ActiveJournal();
+    std::vector<std::pair<HostNode*, const std::wstring*>> before;
     std::vector<HostNode*> stack{this};
     while (!stack.empty()) {
         HostNode* n = stack.back();
         stack.pop_back();
+        if (journal) before.emplace_back(n, n->projectId_);
         n->projectId_ = projectId;
         for (HostNode* c : n->children_)
             if (c->parent_ == n) stack.push_back(c);
     }
+    if (journal) journal->OnProjectsSet(std::move(before));
 }
 
 void ExNode::SetMaterialKind(const CStringW& kind) {

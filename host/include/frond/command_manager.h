@@ -52,9 +52,15 @@ protected:
     std::vector<std::unique_ptr<CommandBase>> redo_;
 
 private:
-    void KeepForUndo(std::unique_ptr<CommandBase> command);
+    // Appends the command; answers the oldest one the depth cap took out (empty when none).
+    std::shared_ptr<std::unique_ptr<CommandBase>> KeepForUndo(std::unique_ptr<CommandBase> command);
+    // Hands the open change journal, if any, what gives the lists back on a rollback.
+    template <typename F>
+    void OnRollback(F&& restore);
     IStorageStream* stream_;
     int depth_;
+    // Expires with the manager, so that a rollback leaves a manager that is gone alone.
+    std::shared_ptr<int> alive_;
     struct Observer {
         CommandCompleteNotify* notify;
         std::wstring filter;

@@ -10,9 +10,12 @@
 #include "frond/delete_cmd.h"
 #include "frond/union_cmd.h"
 #include "standin/host_command_manager.h"
+#include "standin/nested_command_seam.h"
 
 #include <algorithm>
 #include <cwchar>
+#include <iterator>
+#include "standin/journal.h"
 #include "standin/keys.h"
 #include "standin/model.h"
 #include "standin/utf8.h"
@@ -45,48 +48,141 @@ void CommandBase::SetParameter(CommandParameter* parameter) {
 }
 
 CommandManager::CommandManager(IStorageStream* stream, int depth)
-    : stream_(stream), depth_(depth) {}
+    : stream_(stream), depth_(depth), alive_(std::make_shared<int>(0)) {}
 
-void CommandManager::KeepForUndo(std::unique_ptr<CommandBase> command) {
+namespace {
+
+using Owned = std::unique_ptr<CommandBase>;
+
+// Commands a list gave up while a journal was open, kept for its rollback; like a list, they go
+// newest first.
+struct Released {
+    std::vector<Owned> commands;
+    Released() = default;
+    explicit Released(std::vector<Owned>&& list) : commands(std::move(list)) {}
+    ~Released() {
+        while (!commands.empty()) commands.pop_back();
+    }
+    Released(const Released&) = delete;
+    Released& operator=(const Released&) = delete;
+};
+
+// Takes the command out of the list, searching from the newest; empty when it is not there.
+Owned TakeOut(std::vector<Owned>& list, CommandBase* command) {
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        if (it->get() != command) continue;
+        Owned taken = std::move(*it);
+        list.erase(std::next(it).base());
+        return taken;
+    }
+    return nullptr;
+}
+
+// Runs the undo or redo of a command taken from the list; should it throw, the command goes
+// back to the list, to be undone or redone again.
+template <typename F>
+void RunTaken(std::vector<Owned>& list, Owned& owned, F&& run) {
+    try {
+        run();
+        host::NestedCommandSeam::AfterStep();
+    } catch (...) {
+        list.push_back(std::move(owned));
+        throw;
+    }
+}
+
+}  // namespace
+
+template <typename F>
+void CommandManager::OnRollback(F&& restore) {
+    host::Journal* journal = host::HostModel::Get().ActiveJournal();
+    if (!journal) return;
+    std::weak_ptr<int> alive = alive_;
+    journal->OnUnlisted([alive, this, restore = std::forward<F>(restore)]() mutable {
+        if (alive.lock()) restore(*this);
+    });
+}
+
+std::shared_ptr<Owned> CommandManager::KeepForUndo(Owned command) {
     undo_.push_back(std::move(command));
-    if (depth_ >= 0 && undo_.size() > static_cast<size_t>(depth_)) undo_.erase(undo_.begin());
+    auto dropped = std::make_shared<Owned>();
+    if (depth_ >= 0 && undo_.size() > static_cast<size_t>(depth_)) {
+        *dropped = std::move(undo_.front());
+        undo_.erase(undo_.begin());
+    }
+    return dropped;
 }
 
 CommandManager::~CommandManager() {
     Clear();
 }
 
+// While a top-level command runs, every change of the lists is journaled with what it took out
+// of them, so that a rolled-back run leaves each nested manager holding the commands it held:
+// a command whose undo failed part way can still be undone as a whole.
 bool CommandManager::Execute(CommandBase* command, bool keep, bool notify) {
     if (!command) return false;
-    std::unique_ptr<CommandBase> owned(command);
+    Owned owned(command);
     if (notify) Notify(Event::Pre, command);
     SetUndone(command, false);
     command->ExecuteCommand();
+    host::NestedCommandSeam::AfterStep();
     if (notify) Notify(Event::Execute, command);
     if (keep) {
+        auto undone = std::make_shared<Released>(std::move(redo_));
         redo_.clear();
-        KeepForUndo(std::move(owned));
+        std::shared_ptr<Owned> dropped = KeepForUndo(std::move(owned));
+        OnRollback([command, undone, dropped](CommandManager& m) {
+            TakeOut(m.undo_, command);
+            if (*dropped) m.undo_.insert(m.undo_.begin(), std::move(*dropped));
+            for (Owned& c : undone->commands) m.redo_.push_back(std::move(c));
+            undone->commands.clear();
+        });
     }
     return true;
 }
 
 bool CommandManager::UndoLast(bool keepForRedo) {
     if (undo_.empty()) return false;
-    std::unique_ptr<CommandBase> command = std::move(undo_.back());
+    Owned owned = std::move(undo_.back());
     undo_.pop_back();
-    command->ExecuteUndo();
-    SetUndone(command.get(), true);
-    if (keepForRedo) redo_.push_back(std::move(command));
+    CommandBase* command = owned.get();
+    RunTaken(undo_, owned, [command] { command->ExecuteUndo(); });
+    SetUndone(command, true);
+    auto held = std::make_shared<Owned>();
+    if (keepForRedo)
+        redo_.push_back(std::move(owned));
+    else
+        *held = std::move(owned);
+    OnRollback([command, held](CommandManager& m) {
+        Owned back = *held ? std::move(*held) : TakeOut(m.redo_, command);
+        if (!back) return;
+        SetUndone(command, false);
+        m.undo_.push_back(std::move(back));
+    });
     return true;
 }
 
 bool CommandManager::RedoLast(bool keep) {
     if (redo_.empty()) return false;
-    std::unique_ptr<CommandBase> command = std::move(redo_.back());
+    Owned owned = std::move(redo_.back());
     redo_.pop_back();
-    command->ExecuteRedo();
-    SetUndone(command.get(), false);
-    if (keep) KeepForUndo(std::move(command));
+    CommandBase* command = owned.get();
+    RunTaken(redo_, owned, [command] { command->ExecuteRedo(); });
+    SetUndone(command, false);
+    auto held = std::make_shared<Owned>();
+    std::shared_ptr<Owned> dropped = std::make_shared<Owned>();
+    if (keep)
+        dropped = KeepForUndo(std::move(owned));
+    else
+        *held = std::move(owned);
+    OnRollback([command, held, dropped](CommandManager& m) {
+        Owned back = *held ? std::move(*held) : TakeOut(m.undo_, command);
+        if (*dropped) m.undo_.insert(m.undo_.begin(), std::move(*dropped));
+        if (!back) return;
+        SetUndone(command, true);
+        m.redo_.push_back(std::move(back));
+    });
     return true;
 }
 
@@ -96,6 +192,19 @@ CommandBase* CommandManager::GetAt(int index) const {
 }
 
 void CommandManager::Clear() {
+    if (host::HostModel::Get().ActiveJournal() && (!undo_.empty() || !redo_.empty())) {
+        auto undone = std::make_shared<Released>(std::move(redo_));
+        auto kept = std::make_shared<Released>(std::move(undo_));
+        redo_.clear();
+        undo_.clear();
+        OnRollback([undone, kept](CommandManager& m) {
+            m.undo_ = std::move(kept->commands);
+            m.redo_ = std::move(undone->commands);
+            kept->commands.clear();
+            undone->commands.clear();
+        });
+        return;
+    }
     // Newest first, so that a command never outlives what it built on.
     while (!redo_.empty()) redo_.pop_back();
     while (!undo_.empty()) undo_.pop_back();
