@@ -157,6 +157,22 @@ void Journal::Rollback() {
     }
     entries_.clear();
     externalText_.clear();
+    serial_ = NextSerial();
+}
+
+unsigned long Journal::NextSerial() {
+    static unsigned long next = 0;
+    return ++next;
+}
+
+bool Journal::StructureSince(Mark mark, std::vector<StructureRecord>& out) const {
+    if (mark.serial != serial_ || mark.entries > entries_.size()) return false;
+    for (size_t i = mark.entries; i < entries_.size(); ++i) {
+        const Entry& e = *entries_[i];
+        if (e.kind == Entry::Kind::Structure)
+            out.push_back({e.parent, &e.listBefore, e.node, e.childParentBefore});
+    }
+    return true;
 }
 
 std::vector<FieldChange> Journal::FieldChanges() const {
@@ -249,6 +265,9 @@ void HostNode::InsertChild(int index, IParallelNode* child) {
 void HostNode::InsertHostChild(int index, HostNode* c) {
     if (HostModel::Get().ActiveJournal())
         JournalStructure(this, children_, c, c->parent_, c->detached_, c->IsAttached());
+    if (c->parent_ &&
+        (c->parent_ != this || std::find(children_.begin(), children_.end(), c) != children_.end()))
+        c->shared_ = true;
     size_t at = index < 0 || static_cast<size_t>(index) > children_.size()
                     ? children_.size()
                     : static_cast<size_t>(index);

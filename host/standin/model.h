@@ -47,6 +47,9 @@ public:
     void SetType(int type) { type_ = type; }
     bool IsMarked() const { return marked_; }
     bool IsDetached() const { return detached_; }
+    // Listed at some time by a node other than its parent or twice by one list (a reference
+    // entry): then it may stand in a tree in more than one place. Never cleared.
+    bool IsShared() const { return shared_; }
     // Listed up to a registered root through parents that list it.
     bool IsAttached() const;
     void SetRoot(const std::wstring* projectId);
@@ -76,6 +79,7 @@ private:
     bool marked_ = false;
     bool detached_ = false;
     bool root_ = false;
+    bool shared_ = false;
     std::wstring id_;
     const std::wstring* projectId_ = nullptr;
     HostNode* parent_ = nullptr;
