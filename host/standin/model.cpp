@@ -235,7 +235,9 @@ JournalScope::~JournalScope() {
 
 HostNode::HostNode(int type, std::wstring id) : type_(type), id_(std::move(id)) {}
 
-HostNode::~HostNode() = default;
+HostNode::~HostNode() {
+    if (hasChildList_) HostModel::DropChildList(this);
+}
 
 IParallelNode* HostNode::GetChild(int index) {
     if (index < 0 || static_cast<size_t>(index) >= children_.size()) return nullptr;
@@ -356,8 +358,9 @@ const wchar_t* HostNode::GetProjectId() {
 }
 
 CVxList<IParallelNode*>* HostNode::GetChildList(const bool& create) {
-    if (!childList_ && create) childList_ = std::make_unique<CVxList<IParallelNode*>>();
-    return childList_.get();
+    if (!hasChildList_ && !create) return nullptr;
+    hasChildList_ = true;
+    return HostModel::Get().ChildListOf(this, true);
 }
 
 bool HostNode::IsAttached() const {
@@ -577,6 +580,18 @@ void HostModel::DiscardNodesAfter(size_t keep) {
     }
     nextSerial_ -= static_cast<long>(nodes_.size() - keep);
     nodes_.resize(keep);
+}
+
+CVxList<IParallelNode*>* HostModel::ChildListOf(const HostNode* node, bool create) {
+    auto it = childLists_.find(node);
+    if (it != childLists_.end()) return it->second.get();
+    if (!create) return nullptr;
+    return childLists_.emplace(node, std::make_unique<CVxList<IParallelNode*>>())
+        .first->second.get();
+}
+
+void HostModel::DropChildList(const HostNode* node) {
+    if (HostModel* model = ModelSlot().get()) model->childLists_.erase(node);
 }
 
 HostNode* HostModel::FindNode(const std::wstring& id) const {

@@ -69,6 +69,8 @@ public:
     void EraseFieldById(int keyId);
     // Makes room for that many fields at once (loaders that know the count).
     void ReserveFields(size_t count) { fields_.reserve(count); }
+    // Makes room for that many entries in its list of children (loaders that know the count).
+    void ReserveChildren(size_t count) { children_.reserve(count); }
 
 private:
     friend class Journal;
@@ -80,12 +82,12 @@ private:
     bool detached_ = false;
     bool root_ = false;
     bool shared_ = false;
+    bool hasChildList_ = false;  // the model keeps it: few nodes have one
     std::wstring id_;
     const std::wstring* projectId_ = nullptr;
     HostNode* parent_ = nullptr;
     std::vector<HostNode*> children_;
     std::vector<std::pair<int, ZjFrondEx::data::CObject>> fields_;
-    std::unique_ptr<CVxList<frond::parallel::IParallelNode*>> childList_;
 };
 
 // A node with typed access (every item- and scheme-tree node).
@@ -163,10 +165,18 @@ public:
     const std::wstring& PluginLabel() const { return pluginLabel_; }
     const std::wstring& AreaLabel() const { return areaLabel_; }
 
+    // The dependent-node list of a node (HostNode::GetChildList), made when asked to create it.
+    CVxList<frond::parallel::IParallelNode*>* ChildListOf(const HostNode* node, bool create);
+    // Drops the list of a node that goes away, from the model that holds it now.
+    static void DropChildList(const HostNode* node);
+
 private:
     HostModel() = default;
     HostNode* Adopt(std::unique_ptr<HostNode> node);
 
+    // Before the nodes: a node going away with the model drops its list from it.
+    std::unordered_map<const HostNode*, std::unique_ptr<CVxList<frond::parallel::IParallelNode*>>>
+        childLists_;
     std::vector<std::unique_ptr<HostProject>> projects_;
     std::vector<std::unique_ptr<HostNode>> nodes_;
     NodeIndex byId_;
