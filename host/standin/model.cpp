@@ -127,16 +127,15 @@ void Journal::Rollback() {
         Entry& e = **it;
         switch (e.kind) {
             case Entry::Kind::Field: {
-                auto& fields = e.node->fields_;
-                auto f = std::find_if(fields.begin(), fields.end(),
-                                      [&](auto& p) { return p.first == e.keyId; });
+                FieldList& fields = e.node->fields_;
+                CObject* now = fields.Find(e.keyId);
                 if (e.had) {
-                    if (f != fields.end())
-                        f->second = e.old;
+                    if (now)
+                        *now = e.old;
                     else
-                        fields.emplace_back(e.keyId, e.old);
-                } else if (f != fields.end()) {
-                    fields.erase(f);
+                        fields.Add(e.keyId, CObject(e.old));
+                } else if (now) {
+                    fields.Erase(e.keyId);
                 }
                 break;
             }
@@ -312,32 +311,23 @@ void HostNode::SetFieldById(int keyId, const CObject& value) {
 }
 
 void HostNode::SetFieldById(int keyId, CObject&& value) {
-    for (auto& [k, v] : fields_) {
-        if (k == keyId) {
-            if (Journal* j = HostModel::Get().ActiveJournal()) j->OnFieldWrite(this, keyId, &v);
-            v = std::move(value);
-            return;
-        }
-    }
-    if (Journal* j = HostModel::Get().ActiveJournal()) j->OnFieldWrite(this, keyId, nullptr);
-    fields_.emplace_back(keyId, std::move(value));
+    CObject* now = fields_.Find(keyId);
+    if (Journal* j = HostModel::Get().ActiveJournal()) j->OnFieldWrite(this, keyId, now);
+    if (now)
+        *now = std::move(value);
+    else
+        fields_.Add(keyId, std::move(value));
 }
 
 CObject* HostNode::FieldById(int keyId) {
-    for (auto& [k, v] : fields_)
-        if (k == keyId) return &v;
-    return nullptr;
+    return fields_.Find(keyId);
 }
 
 void HostNode::EraseFieldById(int keyId) {
-    for (auto it = fields_.begin(); it != fields_.end(); ++it) {
-        if (it->first == keyId) {
-            if (Journal* j = HostModel::Get().ActiveJournal())
-                j->OnFieldWrite(this, keyId, &it->second);
-            fields_.erase(it);
-            return;
-        }
-    }
+    CObject* now = fields_.Find(keyId);
+    if (!now) return;
+    if (Journal* j = HostModel::Get().ActiveJournal()) j->OnFieldWrite(this, keyId, now);
+    fields_.Erase(keyId);
 }
 
 void HostNode::EraseField(const CStringW& key) {
@@ -348,7 +338,7 @@ void HostNode::EraseField(const CStringW& key) {
 std::vector<std::pair<std::wstring, CObject>> HostNode::SortedFields() const {
     std::vector<std::pair<std::wstring, CObject>> out;
     out.reserve(fields_.size());
-    for (auto& [k, v] : fields_) out.emplace_back(KeyText(k), v);
+    for (const auto& [k, v] : fields_) out.emplace_back(KeyText(k), v);
     std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.first < b.first; });
     return out;
 }

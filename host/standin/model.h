@@ -12,6 +12,7 @@
 #include "frond/node.h"
 #include "frond/node_views.h"
 #include "standin/call_log.h"
+#include "standin/field_list.h"
 #include "standin/journal.h"
 #include "standin/keys.h"
 #include "standin/node_index.h"
@@ -60,7 +61,7 @@ public:
     // Fields in ordinal key order.
     std::vector<std::pair<std::wstring, ZjFrondEx::data::CObject>> SortedFields() const;
     // Fields as stored: interned key id and value, in no particular order.
-    const std::vector<std::pair<int, ZjFrondEx::data::CObject>>& Fields() const { return fields_; }
+    const FieldList& Fields() const { return fields_; }
     void SetFieldById(int keyId, const ZjFrondEx::data::CObject& value);
     void SetFieldById(int keyId, ZjFrondEx::data::CObject&& value);
     // InsertChild for a node of the stand-in, without the type test.
@@ -87,7 +88,7 @@ private:
     const std::wstring* projectId_ = nullptr;
     HostNode* parent_ = nullptr;
     std::vector<HostNode*> children_;
-    std::vector<std::pair<int, ZjFrondEx::data::CObject>> fields_;
+    FieldList fields_;
 };
 
 // A node with typed access (every item- and scheme-tree node).
