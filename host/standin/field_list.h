@@ -68,11 +68,13 @@ public:
         if (count > capacity_) Grow(static_cast<std::uint32_t>(count));
     }
 
-    CObject* Find(int key) const {
-        const int* keys = Keys();
-        for (std::uint32_t i = 0; i < size_; ++i)
-            if (keys[i] == key) return Values() + i;
-        return nullptr;
+    CObject* Find(int key) {
+        const std::uint32_t i = IndexOf(key);
+        return i < size_ ? Values() + i : nullptr;
+    }
+    const CObject* Find(int key) const {
+        const std::uint32_t i = IndexOf(key);
+        return i < size_ ? Values() + i : nullptr;
     }
     // Appends an entry (the key is not looked for).
     void Add(int key, CObject&& value) {
@@ -83,11 +85,11 @@ public:
     }
     // Removes the first entry of the key, the others keeping their order.
     void Erase(int key) {
-        CObject* value = Find(key);
-        if (!value) return;
+        std::uint32_t i = IndexOf(key);
+        if (i == size_) return;
         CObject* values = Values();
         int* keys = Keys();
-        for (auto i = static_cast<std::uint32_t>(value - values); i + 1 < size_; ++i) {
+        for (; i + 1 < size_; ++i) {
             values[i] = std::move(values[i + 1]);
             keys[i] = keys[i + 1];
         }
@@ -111,6 +113,13 @@ private:
     static constexpr std::size_t kEntryBytes = sizeof(CObject) + sizeof(int);
 
     CObject* Values() const { return static_cast<CObject*>(block_); }
+    // The index of the key's first entry, or the size.
+    std::uint32_t IndexOf(int key) const {
+        const int* keys = Keys();
+        std::uint32_t i = 0;
+        while (i < size_ && keys[i] != key) ++i;
+        return i;
+    }
     int* Keys() const { return reinterpret_cast<int*>(Values() + capacity_); }
 
     void Grow(std::uint32_t capacity) {
