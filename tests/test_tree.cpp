@@ -1,6 +1,9 @@
 // Tree walks, filters, proxies and detached nodes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "frond/tree.h"
 #include "domain/tree_tools.h"
 #include "standin/node_types.h"
@@ -11,6 +14,7 @@
 namespace {
 
 using common::filter::CFilterFun;
+using common::filter::FilterFunc;
 using frond::parallel::IParallelNode;
 using host::HostNode;
 using ZjFrondEx::commkit::CDataTree;
@@ -22,10 +26,53 @@ std::string Ids(const CVxList<IParallelNode*>& nodes) {
     return out;
 }
 
+IParallelNode* TopOf(IParallelNode* n) {
+    while (n->GetParent()) n = n->GetParent();
+    return n;
+}
+
+// The whole-tree pre-order from the top, the start's subtree skipped wherever it is listed:
+// the first accepted entry after the start's first entry.
+IParallelNode* NextByWholeWalk(IParallelNode* start, FilterFunc filter) {
+    std::vector<IParallelNode*> entries;
+    host::WalkPreOrder(TopOf(start), [&](IParallelNode* n) {
+        entries.push_back(n);
+        return n != start;
+    });
+    bool passed = false;
+    for (IParallelNode* n : entries) {
+        if (n == start) {
+            passed = true;
+        } else if (passed && filter(n, nullptr)) {
+            return n;
+        }
+    }
+    return nullptr;
+}
+
+// The last accepted entry before the start's first entry that is none of its ancestors.
+IParallelNode* PrevByWholeWalk(IParallelNode* start, FilterFunc filter) {
+    std::vector<IParallelNode*> entries;
+    host::WalkPreOrder(TopOf(start), [&](IParallelNode* n) {
+        entries.push_back(n);
+        return true;
+    });
+    std::vector<IParallelNode*> ancestors;
+    for (IParallelNode* a = start->GetParent(); a; a = a->GetParent()) ancestors.push_back(a);
+    IParallelNode* last = nullptr;
+    for (IParallelNode* n : entries) {
+        if (n == start) break;
+        if (std::find(ancestors.begin(), ancestors.end(), n) == ancestors.end() &&
+            filter(n, nullptr))
+            last = n;
+    }
+    return last;
+}
+
 // root ─ pi(2) ─ bill(3) ─ w1(5) ─ w11(5)
 //                        ├ px(516 → w3)
 //                        └ w2(10)
-//        └ bill2(3) ─ w3(13)
+//        └ bill2(3) ─ w3(13) (─ w31(5), made by the tests that walk below w3)
 class TreeTest : public vxtest::HostTest {
 protected:
     void SetUp() override {
@@ -40,7 +87,24 @@ protected:
         px = AddProxy(bill, 516, w3, L"px");
         w2 = Add(bill, 10, L"w2");
     }
-    HostNode *pi, *bill, *w1, *w11, *px, *w2, *bill2, *w3;
+
+    // For every node and a few filters, next and previous as the whole walk from the top has
+    // them.
+    void ExpectSearchesAsWholeWalk() {
+        const FilterFunc filters[] = {&CFilterFun::WastageOrProxyFilter, &CFilterFun::AllFilter,
+                                      &CFilterFun::BillNodeFilter, &CFilterFun::WastageFilter};
+        for (HostNode* start : {Project().itemRoot, pi, bill, w1, w11, px, w2, bill2, w3, w31}) {
+            for (FilterFunc filter : filters) {
+                SCOPED_TRACE(vxtest::U8(start->Id()));
+                EXPECT_EQ(CDataTree::GetNextNode(start, filter, nullptr),
+                          NextByWholeWalk(start, filter));
+                EXPECT_EQ(CDataTree::GetPrevNode(start, filter, nullptr),
+                          PrevByWholeWalk(start, filter));
+            }
+        }
+    }
+
+    HostNode *pi, *bill, *w1, *w11, *px, *w2, *bill2, *w3, *w31 = nullptr;
 };
 
 }  // namespace
@@ -71,6 +135,29 @@ TEST_F(TreeTest, NextAndPreviousNodes) {
     EXPECT_EQ(CDataTree::GetPrevNode(w11, f, nullptr), nullptr);  // w1 is an ancestor
     EXPECT_EQ(CDataTree::IndexOf(w2), 2);
     EXPECT_EQ(CDataTree::IndexOf(Project().itemRoot), -1);
+}
+
+TEST_F(TreeTest, NextAndPreviousFromEachPlaceAreThoseOfTheWholeWalk) {
+    w31 = Add(w3, 5, L"w31");
+    ExpectSearchesAsWholeWalk();
+    // The answers themselves, for the record of what the walk gives.
+    EXPECT_EQ(CDataTree::GetNextNode(w11, &CFilterFun::WastageFilter, nullptr), w2);
+    EXPECT_EQ(CDataTree::GetPrevNode(w3, &CFilterFun::WastageFilter, nullptr), w2);
+}
+
+TEST_F(TreeTest, ReferenceEntriesAndDetachedNodesAnswerAsTheWholeWalk) {
+    // w3 listed once more before its own place, w1 twice more after it; w2 taken out.
+    w31 = Add(w3, 5, L"w31");
+    pi->InsertChild(0, w3);
+    bill2->InsertChild(1, w1);
+    bill2->InsertChild(2, w1);
+    host::RemoveChildEntry(bill, w2);
+    ExpectSearchesAsWholeWalk();
+    // w3 is met first below pi: what follows it there comes next.
+    EXPECT_EQ(CDataTree::GetNextNode(w3, &CFilterFun::WastageFilter, nullptr), w1);
+    // A node that no walk meets has no next, and the whole tree before it.
+    EXPECT_EQ(CDataTree::GetNextNode(w2, &CFilterFun::AllFilter, nullptr), nullptr);
+    EXPECT_NE(CDataTree::GetPrevNode(w2, &CFilterFun::AllFilter, nullptr), nullptr);
 }
 
 TEST_F(TreeTest, FiltersTestTheNodeKind) {

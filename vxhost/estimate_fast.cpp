@@ -95,6 +95,8 @@ public:
     // True while there is text left, reading the next piece when needed.
     bool More() { return p_ < end_ || Refill(); }
     bool ReadFailed() const { return failed_; }
+    // Gives back the piece buffer once the text has been read.
+    void Release() { std::vector<char>().swap(buffer_); }
     // The whole text's length, as far as known beforehand (0: unknown).
     size_t Size() const { return size_; }
 
@@ -212,6 +214,7 @@ public:
         // The model's index is filled, not only reserved: room for about the usual count.
         model_.ReserveNodes(in_.Size() / kUsualBytesPerNode);
         if (ReadEstimate() && Resolve()) {
+            ReleaseReading();
             loaded = Build();
             return true;
         }
@@ -405,7 +408,7 @@ private:
 
     bool Decoded(std::string_view s, std::wstring& out) { return DecodeUtf8(s, out); }
 
-    // A field text: equal texts share one value. Valid until the next call.
+    // A field text: equal texts mostly share one value. Valid until the next call.
     const CObject* FieldText(std::string_view raw) {
         if (raw.empty()) return &empty_;
         if (raw.size() > kCachedTextLength) {
@@ -414,12 +417,21 @@ private:
             return &long_;
         }
         TextSlot& slot = texts_[TextHash(raw) & (kTextSlots - 1)];
-        if (!slot.used || slot.raw != raw) {
-            if (!Decoded(raw, wide_)) return nullptr;
-            slot.raw.assign(raw);
-            slot.value = CObject(wide_.c_str());  // no zero inside: \u escapes are not read
-            slot.used = true;
+        if (slot.used && slot.raw == raw) {
+            slot.met = true;
+            return &slot.value;
         }
+        if (!Decoded(raw, wide_)) return nullptr;
+        // A text met again keeps its slot once against a newcomer, so that a run of texts
+        // met once each (codes) does not push out the ones that repeat.
+        if (slot.used && slot.met) {
+            slot.met = false;
+            long_ = CObject(wide_.c_str());
+            return &long_;
+        }
+        slot.raw.assign(raw);
+        slot.value = CObject(wide_.c_str());  // no zero inside: \u escapes are not read
+        slot.used = true;
         return &slot.value;
     }
 
@@ -774,6 +786,27 @@ private:
         return true;
     }
 
+    // What only reading needed goes before the tree is built, so that the lists of children
+    // take its place.
+    void ReleaseReading() {
+        std::vector<TextSlot>().swap(texts_);
+        std::vector<std::unique_ptr<NodeScratch>>().swap(scratch_nodes_);
+        std::vector<Deferred>().swap(deferred_);
+        std::string().swap(scratch_);
+        in_.Release();
+    }
+
+    // Each definition's list of children made as long as it will be: the children of a
+    // definition follow it in pre-order, each after the previous one's descendants.
+    void ReserveChildren() {
+        for (size_t d = 0; d < defs_.size(); ++d) {
+            const auto end = static_cast<size_t>(defs_[d].end);
+            size_t children = 0;
+            for (size_t c = d + 1; c < end; c = static_cast<size_t>(defs_[c].end)) ++children;
+            if (children > 0) defs_[d].made->ReserveChildren(children);
+        }
+    }
+
     // ---- The project ----
 
     LoadSummary Build() {
@@ -798,6 +831,7 @@ private:
                                                          : project.batchRoot;
         };
         // Definitions are in pre-order: each parent gets its entries in file order.
+        ReserveChildren();
         for (const Def& d : defs_) {
             HostNode* parent = parentOf(d.parent);
             parent->InsertHostChild(parent->GetChildCount(), d.made);
@@ -818,13 +852,14 @@ private:
 
     static constexpr size_t kMaxDepth = 200;
     static constexpr size_t kFewestBytesPerNode = 64;
-    static constexpr size_t kUsualBytesPerNode = 256;
+    static constexpr size_t kUsualBytesPerNode = 200;
     static constexpr size_t kMaxRefs = 1024;
     static constexpr size_t kTextSlots = 1024;
     static constexpr size_t kCachedTextLength = 48;
 
     struct TextSlot {
         bool used = false;
+        bool met = false;  // met again since it came in or last kept its slot
         std::string raw;
         CObject value;
     };

@@ -10,6 +10,7 @@
 #include "standin/list_iteration.h"
 #include "standin/field_reads.h"
 #include "standin/node_types.h"
+#include "standin/taken_out.h"
 #include "standin/tree_walk.h"
 
 using frond::parallel::IParallelNode;
@@ -39,9 +40,10 @@ bool Attached(IParallelNode* node) {
     return h && h->IsAttached();
 }
 
-// The nodes of the items' projects' trees, in tree order.
-std::vector<IParallelNode*> AttachedNodesOf(const std::vector<IParallelNode*>& items) {
-    std::vector<IParallelNode*> out;
+// The roots of the items' projects, in the order the items name the projects: per project its
+// item tree, scheme tree and batch tree.
+std::vector<HostNode*> RootsOf(const std::vector<IParallelNode*>& items) {
+    std::vector<HostNode*> roots;
     std::vector<HostProject*> projects;
     for (IParallelNode* item : items) {
         HostProject* project = item ? HostModel::Get().FindProject(item->GetProjectId()) : nullptr;
@@ -49,12 +51,25 @@ std::vector<IParallelNode*> AttachedNodesOf(const std::vector<IParallelNode*>& i
             continue;
         projects.push_back(project);
         for (HostNode* root : {project->itemRoot, project->schemeRoot, project->batchRoot})
-            WalkPreOrder(root, [&out](IParallelNode* node) {
-                out.push_back(node);
-                return true;
-            });
+            if (root) roots.push_back(root);
     }
+    return roots;
+}
+
+// Every entry of the trees below the roots, in tree order.
+std::vector<IParallelNode*> EntriesBelow(const std::vector<HostNode*>& roots) {
+    std::vector<IParallelNode*> out;
+    for (HostNode* root : roots)
+        WalkPreOrder(root, [&out](IParallelNode* node) {
+            out.push_back(node);
+            return true;
+        });
     return out;
+}
+
+bool TakenOut(IParallelNode* node) {
+    auto* h = NodeCast<HostNode>(node);
+    return h && h->IsDetached();
 }
 
 }  // namespace
@@ -159,19 +174,25 @@ void CDeleteWstCmdProxy::ExecuteCommand() {
         for (HostNode* proxy : HostModel::Get().ProxiesOf(item)) watch(proxy);
     }
     const size_t named = watched.size();
-    std::vector<IParallelNode*> inTree = AttachedNodesOf(m_items);
+    const std::vector<HostNode*> roots = RootsOf(m_items);
+    // The rest is named from the journal of the run; without one, from the trees walked first.
+    const Journal* journal = HostModel::Get().ActiveJournal();
+    const Journal::Mark mark = journal ? journal->Here() : Journal::Mark{};
+    std::vector<IParallelNode*> inTree;
+    if (!journal) inTree = EntriesBelow(roots);
     if (m_maker && !m_items.empty())
         if (frond::commkit::CommandBase* command = m_maker(m_items)) RunNested(command);
     m_pDealt = std::make_unique<CVxList<IParallelNode*>>();
-    auto takenOut = [](IParallelNode* node) {
-        auto* h = NodeCast<HostNode>(node);
-        return h && h->IsDetached();
-    };
     for (size_t i = 0; i < named; ++i)
         if (!Attached(watched[i])) m_pDealt->Add(watched[i]);
+    if (journal) {
+        std::vector<HostNode*> takenOut;
+        if (TakenOutSince(*journal, mark, roots, takenOut))
+            inTree.assign(takenOut.begin(), takenOut.end());
+    }
+    const auto namedEnd = watched.begin() + static_cast<long>(named);
     for (IParallelNode* node : inTree)
-        if (takenOut(node) && std::find(watched.begin(), watched.begin() + static_cast<long>(named),
-                                        node) == watched.begin() + static_cast<long>(named))
+        if (TakenOut(node) && std::find(watched.begin(), namedEnd, node) == namedEnd)
             m_pDealt->Add(node);
 }
 

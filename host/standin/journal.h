@@ -54,6 +54,15 @@ struct HOST_API ValueChange {
     ZjFrondEx::data::CObject newValue;
 };
 
+// A change of a parent's list as the journal recorded it: the list before it and the child that
+// came in or went out, with the child's parent before.
+struct HOST_API StructureRecord {
+    HostNode* parent;
+    const std::vector<HostNode*>* listBefore;
+    HostNode* child;
+    HostNode* childParentBefore;
+};
+
 // Records every field write, structure change, value write and external write made while it is
 // open, so that a failed command can be rolled back and the changes of a command can be listed.
 class HOST_API Journal {
@@ -82,11 +91,23 @@ public:
     std::vector<ValueChange> ValueChanges() const;
     const std::vector<std::wstring>& ExternalChanges() const { return externalText_; }
     bool Empty() const { return entries_.empty(); }
+    // A place in the journal: what is recorded after it can be asked for while the same journal
+    // stays open (a journal made afresh has another serial).
+    struct Mark {
+        unsigned long serial;
+        size_t entries;
+    };
+    Mark Here() const { return {serial_, entries_.size()}; }
+    // The structural changes recorded since the mark, in order; false when the journal was
+    // made afresh since.
+    bool StructureSince(Mark mark, std::vector<StructureRecord>& out) const;
 
 private:
     struct Entry;
     std::vector<std::shared_ptr<Entry>> entries_;
     std::vector<std::wstring> externalText_;
+    unsigned long serial_ = NextSerial();
+    static unsigned long NextSerial();
 };
 
 // Opens a journal for its scope unless one is already open.

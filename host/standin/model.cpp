@@ -167,16 +167,15 @@ void Journal::Rollback() {
         Entry& e = **it;
         switch (e.kind) {
             case Entry::Kind::Field: {
-                auto& fields = e.node->fields_;
-                auto f = std::find_if(fields.begin(), fields.end(),
-                                      [&](auto& p) { return p.first == e.keyId; });
+                FieldList& fields = e.node->fields_;
+                CObject* now = fields.Find(e.keyId);
                 if (e.had) {
-                    if (f != fields.end())
-                        f->second = e.old;
+                    if (now)
+                        *now = e.old;
                     else
-                        fields.emplace_back(e.keyId, e.old);
-                } else if (f != fields.end()) {
-                    fields.erase(f);
+                        fields.Add(e.keyId, CObject(e.old));
+                } else if (now) {
+                    fields.Erase(e.keyId);
                 }
                 break;
             }
@@ -201,6 +200,22 @@ void Journal::Rollback() {
     // The commands the entries kept go newest first.
     while (!entries.empty()) entries.pop_back();
     externalText_.clear();
+    serial_ = NextSerial();
+}
+
+unsigned long Journal::NextSerial() {
+    static unsigned long next = 0;
+    return ++next;
+}
+
+bool Journal::StructureSince(Mark mark, std::vector<StructureRecord>& out) const {
+    if (mark.serial != serial_ || mark.entries > entries_.size()) return false;
+    for (size_t i = mark.entries; i < entries_.size(); ++i) {
+        const Entry& e = *entries_[i];
+        if (e.kind == Entry::Kind::Structure)
+            out.push_back({e.parent, &e.listBefore, e.node, e.childParentBefore});
+    }
+    return true;
 }
 
 std::vector<FieldChange> Journal::FieldChanges() const {
@@ -263,7 +278,9 @@ JournalScope::~JournalScope() {
 
 HostNode::HostNode(int type, std::wstring id) : type_(type), id_(std::move(id)) {}
 
-HostNode::~HostNode() = default;
+HostNode::~HostNode() {
+    if (hasChildList_) HostModel::DropChildList(this);
+}
 
 IParallelNode* HostNode::GetChild(int index) {
     if (index < 0 || static_cast<size_t>(index) >= children_.size()) return nullptr;
@@ -293,6 +310,9 @@ void HostNode::InsertChild(int index, IParallelNode* child) {
 void HostNode::InsertHostChild(int index, HostNode* c) {
     if (HostModel::Get().ActiveJournal())
         JournalStructure(this, children_, c, c->parent_, c->detached_, c->IsAttached());
+    if (c->parent_ &&
+        (c->parent_ != this || std::find(children_.begin(), children_.end(), c) != children_.end()))
+        c->shared_ = true;
     size_t at = index < 0 || static_cast<size_t>(index) > children_.size()
                     ? children_.size()
                     : static_cast<size_t>(index);
@@ -335,32 +355,23 @@ void HostNode::SetFieldById(int keyId, const CObject& value) {
 }
 
 void HostNode::SetFieldById(int keyId, CObject&& value) {
-    for (auto& [k, v] : fields_) {
-        if (k == keyId) {
-            if (Journal* j = HostModel::Get().ActiveJournal()) j->OnFieldWrite(this, keyId, &v);
-            v = std::move(value);
-            return;
-        }
-    }
-    if (Journal* j = HostModel::Get().ActiveJournal()) j->OnFieldWrite(this, keyId, nullptr);
-    fields_.emplace_back(keyId, std::move(value));
+    CObject* now = fields_.Find(keyId);
+    if (Journal* j = HostModel::Get().ActiveJournal()) j->OnFieldWrite(this, keyId, now);
+    if (now)
+        *now = std::move(value);
+    else
+        fields_.Add(keyId, std::move(value));
 }
 
 CObject* HostNode::FieldById(int keyId) {
-    for (auto& [k, v] : fields_)
-        if (k == keyId) return &v;
-    return nullptr;
+    return fields_.Find(keyId);
 }
 
 void HostNode::EraseFieldById(int keyId) {
-    for (auto it = fields_.begin(); it != fields_.end(); ++it) {
-        if (it->first == keyId) {
-            if (Journal* j = HostModel::Get().ActiveJournal())
-                j->OnFieldWrite(this, keyId, &it->second);
-            fields_.erase(it);
-            return;
-        }
-    }
+    CObject* now = fields_.Find(keyId);
+    if (!now) return;
+    if (Journal* j = HostModel::Get().ActiveJournal()) j->OnFieldWrite(this, keyId, now);
+    fields_.Erase(keyId);
 }
 
 void HostNode::EraseField(const CStringW& key) {
@@ -371,7 +382,7 @@ void HostNode::EraseField(const CStringW& key) {
 std::vector<std::pair<std::wstring, CObject>> HostNode::SortedFields() const {
     std::vector<std::pair<std::wstring, CObject>> out;
     out.reserve(fields_.size());
-    for (auto& [k, v] : fields_) out.emplace_back(KeyText(k), v);
+    for (const auto& [k, v] : fields_) out.emplace_back(KeyText(k), v);
     std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.first < b.first; });
     return out;
 }
@@ -381,8 +392,9 @@ const wchar_t* HostNode::GetProjectId() {
 }
 
 CVxList<IParallelNode*>* HostNode::GetChildList(const bool& create) {
-    if (!childList_ && create) childList_ = std::make_unique<CVxList<IParallelNode*>>();
-    return childList_.get();
+    if (!hasChildList_ && !create) return nullptr;
+    hasChildList_ = true;
+    return HostModel::Get().ChildListOf(this, true);
 }
 
 bool HostNode::IsAttached() const {
@@ -608,6 +620,18 @@ void HostModel::DiscardNodesAfter(size_t keep) {
     }
     nextSerial_ -= static_cast<long>(nodes_.size() - keep);
     nodes_.resize(keep);
+}
+
+CVxList<IParallelNode*>* HostModel::ChildListOf(const HostNode* node, bool create) {
+    auto it = childLists_.find(node);
+    if (it != childLists_.end()) return it->second.get();
+    if (!create) return nullptr;
+    return childLists_.emplace(node, std::make_unique<CVxList<IParallelNode*>>())
+        .first->second.get();
+}
+
+void HostModel::DropChildList(const HostNode* node) {
+    if (HostModel* model = ModelSlot().get()) model->childLists_.erase(node);
 }
 
 HostNode* HostModel::FindNode(const std::wstring& id) const {

@@ -12,6 +12,7 @@
 #include "frond/node.h"
 #include "frond/node_views.h"
 #include "standin/call_log.h"
+#include "standin/field_list.h"
 #include "standin/journal.h"
 #include "standin/keys.h"
 #include "standin/node_index.h"
@@ -47,6 +48,9 @@ public:
     void SetType(int type) { type_ = type; }
     bool IsMarked() const { return marked_; }
     bool IsDetached() const { return detached_; }
+    // Listed at some time by a node other than its parent or twice by one list (a reference
+    // entry): then it may stand in a tree in more than one place. Never cleared.
+    bool IsShared() const { return shared_; }
     // Listed up to a registered root through parents that list it.
     bool IsAttached() const;
     void SetRoot(const std::wstring* projectId);
@@ -57,7 +61,7 @@ public:
     // Fields in ordinal key order.
     std::vector<std::pair<std::wstring, ZjFrondEx::data::CObject>> SortedFields() const;
     // Fields as stored: interned key id and value, in no particular order.
-    const std::vector<std::pair<int, ZjFrondEx::data::CObject>>& Fields() const { return fields_; }
+    const FieldList& Fields() const { return fields_; }
     void SetFieldById(int keyId, const ZjFrondEx::data::CObject& value);
     void SetFieldById(int keyId, ZjFrondEx::data::CObject&& value);
     // InsertChild for a node of the stand-in, without the type test.
@@ -66,6 +70,8 @@ public:
     void EraseFieldById(int keyId);
     // Makes room for that many fields at once (loaders that know the count).
     void ReserveFields(size_t count) { fields_.reserve(count); }
+    // Makes room for that many entries in its list of children (loaders that know the count).
+    void ReserveChildren(size_t count) { children_.reserve(count); }
 
 private:
     friend class Journal;
@@ -76,12 +82,13 @@ private:
     bool marked_ = false;
     bool detached_ = false;
     bool root_ = false;
+    bool shared_ = false;
+    bool hasChildList_ = false;  // the model keeps it: few nodes have one
     std::wstring id_;
     const std::wstring* projectId_ = nullptr;
     HostNode* parent_ = nullptr;
     std::vector<HostNode*> children_;
-    std::vector<std::pair<int, ZjFrondEx::data::CObject>> fields_;
-    std::unique_ptr<CVxList<frond::parallel::IParallelNode*>> childList_;
+    FieldList fields_;
 };
 
 // A node with typed access (every item- and scheme-tree node).
@@ -159,10 +166,18 @@ public:
     const std::wstring& PluginLabel() const { return pluginLabel_; }
     const std::wstring& AreaLabel() const { return areaLabel_; }
 
+    // The dependent-node list of a node (HostNode::GetChildList), made when asked to create it.
+    CVxList<frond::parallel::IParallelNode*>* ChildListOf(const HostNode* node, bool create);
+    // Drops the list of a node that goes away, from the model that holds it now.
+    static void DropChildList(const HostNode* node);
+
 private:
     HostModel() = default;
     HostNode* Adopt(std::unique_ptr<HostNode> node);
 
+    // Before the nodes: a node going away with the model drops its list from it.
+    std::unordered_map<const HostNode*, std::unique_ptr<CVxList<frond::parallel::IParallelNode*>>>
+        childLists_;
     std::vector<std::unique_ptr<HostProject>> projects_;
     std::vector<std::unique_ptr<HostNode>> nodes_;
     NodeIndex byId_;

@@ -24,7 +24,7 @@ HostNode* NodeIndex::Find(std::wstring_view id) const {
 }
 
 void NodeIndex::Insert(HostNode* node) {
-    if ((count_ + 1) * 2 > slots_.size()) Grow(slots_.empty() ? 16 : slots_.size() * 2);
+    if (!Fits(count_ + 1, slots_.size())) Grow(slots_.empty() ? 16 : slots_.size() * 2);
     const std::size_t hash = HashOf(node->Id());
     const std::size_t i = SlotOf(node->Id(), hash);
     if (!slots_[i]) ++count_;
@@ -54,7 +54,7 @@ void NodeIndex::Erase(HostNode* node) {
 
 void NodeIndex::Reserve(std::size_t count) {
     std::size_t capacity = slots_.empty() ? 16 : slots_.size();
-    while (count * 2 > capacity) capacity *= 2;
+    while (!Fits(count, capacity)) capacity *= 2;
     if (capacity > slots_.size()) Grow(capacity);
 }
 

@@ -35,7 +35,7 @@ using State = CCoverPasteCmd::State;
 
 State Capture(IParallelNode* node) {
     State state;
-    if (auto* h = dynamic_cast<HostNode*>(node)) state.fields = h->Fields();
+    if (auto* h = dynamic_cast<HostNode*>(node)) state.fields = h->Fields().ToVector();
     for (int i = 0; i < node->GetChildCount(); ++i) state.children.push_back(node->GetChild(i));
     return state;
 }
@@ -73,7 +73,7 @@ CCoverPasteCmd::CCoverPasteCmd(const CVxList<IParallelNode*>& targets) : ReviseE
         IParallelNode* target = targets[i];
         if (!target) continue;
         HostNode* source = sources[static_cast<size_t>(i)];
-        Cover cover{target, source->Fields(), {}, {}, {}};
+        Cover cover{target, source->Fields().ToVector(), {}, {}, {}};
         m_dealt.Add(target);
         for (int c = 0; c < source->GetChildCount(); ++c) {
             auto* child = dynamic_cast<HostNode*>(source->GetChild(c));

@@ -119,9 +119,64 @@ int CDataTree::IndexOf(IParallelNode* node) {
     return -1;
 }
 
-IParallelNode* CDataTree::GetNextNode(IParallelNode* start, FilterFunc filter, void* p) {
-    if (!start) return nullptr;
-    // Whole-tree pre-order from the top; the first accepted node after start's subtree.
+namespace {
+
+// One step of a node's place: the parent that lists it and the index of the entry.
+struct PlaceStep {
+    IParallelNode* parent;
+    int index;
+};
+
+// The node's place from its own position up to the top, nearest step first, when that is the
+// one place where a walk from the top meets it: every node on the way a stand-in node that no
+// reference entry ever listed, each listed by its parent. Otherwise false.
+bool SolePlace(IParallelNode* start, std::vector<PlaceStep>& steps) {
+    for (IParallelNode* n = start; IParallelNode* parent = n->GetParent(); n = parent) {
+        auto* h = dynamic_cast<host::HostNode*>(n);
+        if (!h || h->IsShared() || h->IsDetached()) return false;
+        int index = -1;
+        for (int i = parent->GetChildCount() - 1; i >= 0 && index < 0; --i)
+            if (parent->GetChild(i) == n) index = i;
+        if (index < 0) return false;
+        steps.push_back({parent, index});
+    }
+    return true;
+}
+
+// The first accepted node in pre-order below and with root, start's subtree skipped.
+IParallelNode* FirstAccepted(IParallelNode* root, IParallelNode* start, FilterFunc filter,
+                             void* p) {
+    IParallelNode* found = nullptr;
+    host::WalkPreOrder(root, [&](IParallelNode* n) {
+        if (found || n == start) return false;
+        if (!filter || filter(n, p)) {
+            found = n;
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+// The last accepted node in pre-order below and with root: the walk backwards, each node after
+// the subtrees of its children, the last child's first.
+IParallelNode* LastAccepted(IParallelNode* root, FilterFunc filter, void* p) {
+    std::vector<std::pair<IParallelNode*, bool>> stack{{root, false}};
+    while (!stack.empty()) {
+        auto [n, childrenDone] = stack.back();
+        stack.pop_back();
+        if (childrenDone) {
+            if (!filter || filter(n, p)) return n;
+            continue;
+        }
+        stack.push_back({n, true});
+        for (int i = 0; i < n->GetChildCount(); ++i)
+            if (IParallelNode* child = n->GetChild(i)) stack.push_back({child, false});
+    }
+    return nullptr;
+}
+
+IParallelNode* NextFromTop(IParallelNode* start, FilterFunc filter, void* p) {
     bool passed = false;
     IParallelNode* found = nullptr;
     host::WalkPreOrder(TopOf(start), [&](IParallelNode* n) {
@@ -139,8 +194,7 @@ IParallelNode* CDataTree::GetNextNode(IParallelNode* start, FilterFunc filter, v
     return found;
 }
 
-IParallelNode* CDataTree::GetPrevNode(IParallelNode* start, FilterFunc filter, void* p) {
-    if (!start) return nullptr;
+IParallelNode* PrevFromTop(IParallelNode* start, FilterFunc filter, void* p) {
     std::unordered_set<IParallelNode*> ancestors;
     for (IParallelNode* a = start->GetParent(); a; a = a->GetParent()) ancestors.insert(a);
     IParallelNode* last = nullptr;
@@ -155,6 +209,34 @@ IParallelNode* CDataTree::GetPrevNode(IParallelNode* start, FilterFunc filter, v
         return true;
     });
     return last;
+}
+
+}  // namespace
+
+// Both searches answer as a whole-tree pre-order from the top would. When the start stands in
+// one place only, they go from there: forwards through the entries after each step of its
+// place, backwards through the entries before (its ancestors are the steps themselves).
+// Otherwise they walk from the top.
+IParallelNode* CDataTree::GetNextNode(IParallelNode* start, FilterFunc filter, void* p) {
+    if (!start) return nullptr;
+    std::vector<PlaceStep> steps;
+    if (!SolePlace(start, steps)) return NextFromTop(start, filter, p);
+    for (const PlaceStep& step : steps)
+        for (int i = step.index + 1; i < step.parent->GetChildCount(); ++i)
+            if (IParallelNode* child = step.parent->GetChild(i))
+                if (IParallelNode* found = FirstAccepted(child, start, filter, p)) return found;
+    return nullptr;
+}
+
+IParallelNode* CDataTree::GetPrevNode(IParallelNode* start, FilterFunc filter, void* p) {
+    if (!start) return nullptr;
+    std::vector<PlaceStep> steps;
+    if (!SolePlace(start, steps)) return PrevFromTop(start, filter, p);
+    for (const PlaceStep& step : steps)
+        for (int i = step.index - 1; i >= 0; --i)
+            if (IParallelNode* child = step.parent->GetChild(i))
+                if (IParallelNode* found = LastAccepted(child, filter, p)) return found;
+    return nullptr;
 }
 
 }  // namespace ZjFrondEx::commkit
