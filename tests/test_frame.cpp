@@ -57,9 +57,20 @@ const wchar_t* const kActivatorKey = L"vexlor.osgi.vxpwcommoncmd.cvxpwcommoncmdb
 vxpw::Factory<sof::framework::IObject, Probe> gProbeFactory;
 ThrowingFactory gThrowingFactory;
 
+// The registry tests hand in factories under keys of their own ("test.…"); each test takes them
+// out again, so that later tests of the same process see only the library's registrations.
+class ClassRegistry : public ::testing::Test {
+protected:
+    void TearDown() override {
+        auto& factories = vxpw::PluginObjectCreator::getInstanceMap()->factories;
+        std::erase_if(factories,
+                      [](const auto& entry) { return entry.first.rfind(L"test.", 0) == 0; });
+    }
+};
+
 }  // namespace
 
-TEST(ClassRegistry, ActivatorKeyGivesDistinctActivators) {
+TEST_F(ClassRegistry, ActivatorKeyGivesDistinctActivators) {
     sof::framework::IObject* a = createObject(kActivatorKey);
     sof::framework::IObject* b = createObject(kActivatorKey);
     EXPECT_NE(dynamic_cast<CVxPwCommonCmdBundleActivator*>(a), nullptr);
@@ -69,13 +80,13 @@ TEST(ClassRegistry, ActivatorKeyGivesDistinctActivators) {
     delete b;
 }
 
-TEST(ClassRegistry, UnknownKeysGiveNull) {
+TEST_F(ClassRegistry, UnknownKeysGiveNull) {
     for (const wchar_t* key : {L"VEXLOR.OSGI.VXPWCOMMONCMD.CVXPWCOMMONCMDBUNDLEACTIVATOR", L"",
                                L"no.such.key", static_cast<const wchar_t*>(nullptr)})
         EXPECT_EQ(createObject(key), nullptr);
 }
 
-TEST(ClassRegistry, UnknownKeyLogsOnlyTheSearch) {
+TEST_F(ClassRegistry, UnknownKeyLogsOnlyTheSearch) {
     size_t from = LogJournal::Get().Lines().size();
     EXPECT_EQ(createObject(L"no.such.key"), nullptr);
     std::vector<std::wstring> expected = {
@@ -93,7 +104,7 @@ TEST(ClassRegistry, UnknownKeyLogsOnlyTheSearch) {
     EXPECT_EQ(lines[from + 4].level, 1);
 }
 
-TEST(ClassRegistry, AddFactoryLogsAndOverwrites) {
+TEST_F(ClassRegistry, AddFactoryLogsAndOverwrites) {
     size_t from = LogJournal::Get().Lines().size();
     vxpw::PluginObjectCreator::addFactory(L"test.probe", &gProbeFactory);
     std::vector<std::wstring> expected = {
@@ -116,7 +127,7 @@ TEST(ClassRegistry, AddFactoryLogsAndOverwrites) {
               L"[ObjectCreator#createLocalObject] No intantiator for class SOLVANE_API available.");
 }
 
-TEST(ClassRegistry, OneFactoryServesTwoKeys) {
+TEST_F(ClassRegistry, OneFactoryServesTwoKeys) {
     for (const wchar_t* key : {L"test.shared.first", L"test.shared.second"})
         vxpw::PluginObjectCreator::addFactory(key, &gProbeFactory);
     sof::framework::IObject* first = createObject(L"test.shared.first");
@@ -128,7 +139,7 @@ TEST(ClassRegistry, OneFactoryServesTwoKeys) {
     delete second;
 }
 
-TEST(ClassRegistry, CreatorWithALibraryFallsBackWhenTheLocalSearchThrows) {
+TEST_F(ClassRegistry, CreatorWithALibraryFallsBackWhenTheLocalSearchThrows) {
     vxpw::PluginObjectCreator::addFactory(L"test.throwing", &gThrowingFactory);
     vxpw::PluginObjectCreator creator(L"/opt/lib", L"other.so", true);
     size_t from = LogJournal::Get().Lines().size();
@@ -150,7 +161,7 @@ TEST(ClassRegistry, CreatorWithALibraryFallsBackWhenTheLocalSearchThrows) {
               L"[ObjectCreator#createObject] Do NOT local search, but load directly from DLL.");
 }
 
-TEST(ClassRegistry, LoggersAreFetchedAsTheirRolesSay) {
+TEST_F(ClassRegistry, LoggersAreFetchedAsTheirRolesSay) {
     int testBefore = LogJournal::Get().LoggerRequests(L"Test");
     int creationBefore = LogJournal::Get().LoggerRequests(L"ObjectCreation");
     delete createObject(kActivatorKey);
