@@ -1,5 +1,6 @@
 #include "CPwSchemeModifySignCmdNotify.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "../frame/fields.h"
@@ -104,13 +105,21 @@ bool Lists(IParallelNode* parent, IParallelNode* child) {
 }
 
 // Whether the other-schemes node lists again a child that one of the removals took out of it.
-bool ListsARemovedEntry(IParallelNode* other, const CommandManager& removals) {
-    if (!other) return false;
+// The entries the removals took out of the other-schemes node, in the order removed.
+std::vector<IParallelNode*> RemovedEntries(const CommandManager& removals) {
+    std::vector<IParallelNode*> entries;
     for (int i = 0; i < removals.GetCount(); ++i) {
         auto* removal = dynamic_cast<bll::reviseAnalyse::IReviseEvent*>(removals.GetAt(i));
         CVxList<IParallelNode*>* dealt = removal ? removal->GetDealNodeList() : nullptr;
-        if (dealt && dealt->GetCount() > 0 && Lists(other, dealt->GetAt(0))) return true;
+        if (dealt && dealt->GetCount() > 0) entries.push_back(dealt->GetAt(0));
     }
+    return entries;
+}
+
+bool ListsARemovedEntry(IParallelNode* other, const CommandManager& removals) {
+    if (!other) return false;
+    for (IParallelNode* entry : RemovedEntries(removals))
+        if (Lists(other, entry)) return true;
     return false;
 }
 
@@ -168,6 +177,14 @@ void CPwSchemeModifySignCmdNotify::DropNestedManager(CommandBase* cmd) {
     m_nestedManagers.erase(cmd);
 }
 
+void CPwSchemeModifySignCmdNotify::CommandPreComplate(CommandBase* cmd) {
+    std::vector<Node*>& listed = m_listedBefore[cmd];
+    listed.clear();
+    if (NoProject()) return;
+    if (IParallelNode* other = OtherSchemesNode(m_strProjectId))
+        for (int i = 0; i < other->GetChildCount(); ++i) listed.push_back(other->GetChild(i));
+}
+
 void CPwSchemeModifySignCmdNotify::CommandExecuteComplate(CommandBase* cmd) {
     DropNestedManager(cmd);
     if (NoProject()) return;
@@ -179,13 +196,32 @@ void CPwSchemeModifySignCmdNotify::CommandUndoComplate(CommandBase* cmd) {
         // The command's own undo may have given the other-schemes node its entries back already
         // (the delete command restores the node's whole list as it was before it): the removals
         // are then dropped, not undone, so that no entry comes back twice.
-        if (!ListsARemovedEntry(OtherSchemesNode(m_strProjectId), *manager))
+        if (!ListsARemovedEntry(OtherSchemesNode(m_strProjectId), *manager)) {
+            const std::vector<Node*> removed = RemovedEntries(*manager);
             while (manager->GetLastCommand()) manager->UndoLast(true);
+            TakeOutNewEntries(cmd, removed);
+        }
         manager->Clear();
     }
     DropNestedManager(cmd);
     if (NoProject()) return;
     Evaluate(cmd, false);
+}
+
+void CPwSchemeModifySignCmdNotify::TakeOutNewEntries(CommandBase* cmd,
+                                                     const std::vector<Node*>& removed) {
+    IParallelNode* other = OtherSchemesNode(m_strProjectId);
+    auto before = m_listedBefore.find(cmd);
+    if (!other || before == m_listedBefore.end()) return;
+    const std::vector<Node*>& listed = before->second;
+    for (IParallelNode* entry : removed) {
+        if (std::find(listed.begin(), listed.end(), entry) != listed.end()) continue;
+        for (int at = other->GetChildCount() - 1; at >= 0; --at)
+            if (other->GetChild(at) == entry) {
+                other->RemoveChild(at);
+                break;
+            }
+    }
 }
 
 void CPwSchemeModifySignCmdNotify::CommandRedoComplate(CommandBase* cmd) {

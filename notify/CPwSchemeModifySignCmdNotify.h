@@ -20,6 +20,9 @@ public:
     CPwSchemeModifySignCmdNotify();
     ~CPwSchemeModifySignCmdNotify() override;
 
+    // Notes the entries of the other-schemes node before the command: a removal of an entry the
+    // command itself added is not undone after the command's undo, which takes the entry away.
+    void CommandPreComplate(frond::commkit::CommandBase* cmd) override;
     // Signs the schemes and marks the revisions of the command.
     void CommandExecuteComplate(frond::commkit::CommandBase* cmd) override;
     // Takes back the removals the command caused (unless the command's own undo gave the entries
@@ -56,5 +59,11 @@ private:
     void DropNestedManager(frond::commkit::CommandBase* cmd);
     void RefreshModule() const;
 
+    // Takes out of the other-schemes node the entries that a removal gave back and that the
+    // node did not list before the command.
+    void TakeOutNewEntries(frond::commkit::CommandBase* cmd, const std::vector<Node*>& removed);
+
     std::unordered_map<frond::commkit::CommandBase*, std::unique_ptr<Manager>> m_nestedManagers;
+    // Per command, the other-schemes node's entries before it ran (kept for its redo and undo).
+    std::unordered_map<frond::commkit::CommandBase*, std::vector<Node*>> m_listedBefore;
 };

@@ -5,8 +5,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
-#include <set>
 #include <sstream>
 
 #include "frame/object_creator.h"
@@ -36,18 +34,6 @@ void RequireNoOther(const ProjectState& expected, const ProjectState& actual,
     const auto left = Unaccounted({expected, actual, passed}, kept, &used);
     for (const std::string& name : used) RC_TAG(name);
     if (!left.empty()) RC_FAIL(what + ":" + Describe(left));
-}
-
-// The state without the nodes out of the tree that the earlier state does not know: nodes the
-// session made, which undo takes out of the tree and leaves there.
-ProjectState WithoutNewOutOfTree(ProjectState state, const ProjectState& earlier) {
-    std::set<std::string> made;
-    for (const auto& [place, value] : state)
-        if (WhatOfPlace(place) == "@" && value.rfind("(out)", 0) == 0 && !earlier.count(place))
-            made.insert(NodeOfPlace(place));
-    for (auto it = state.begin(); it != state.end();)
-        it = made.count(NodeOfPlace(it->first)) ? state.erase(it) : std::next(it);
-    return state;
 }
 
 void RedoEverything(host::HostCommandManager& manager) {

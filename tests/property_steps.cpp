@@ -494,7 +494,8 @@ int SplitFlagByRule(const ProjectState& state, const std::string& id) {
 
 // The delete command sets the former parent's split flag by its rule on undo too, directly,
 // instead of taking its write back: one of the two states holds the rule's value (a later
-// command's undo or redo may have given the flag another).
+// command's undo or redo may have given the flag another), or the flag now holds the value the
+// rule gave at some moment of the session (a later undo took away what the rule counted then).
 bool SplitFlagSetByRule(const Difference& d, const Comparison& c) {
     if (WhatOfPlace(d.place) != ".拆分") return false;
     const std::string id = NodeOfPlace(d.place);
@@ -502,7 +503,10 @@ bool SplitFlagSetByRule(const Difference& d, const Comparison& c) {
         const int rule = SplitFlagByRule(state, id);
         return rule >= 0 && value == std::to_string(rule) + "#1";
     };
-    return holdsRule(c.actual, d.actual) || holdsRule(c.expected, d.expected);
+    if (holdsRule(c.actual, d.actual) || holdsRule(c.expected, d.expected)) return true;
+    for (const ProjectState& state : c.passed)
+        if (holdsRule(state, d.actual)) return true;
+    return false;
 }
 
 // A kept write elsewhere (a split flag set by its rule, say) may change what a scheme's hash

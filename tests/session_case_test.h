@@ -26,15 +26,19 @@ protected:
     void TearDown() override {
         observers_.reset();
         session_.reset();
+        out_.str("");
+        err_.str("");
         HostTest::TearDown();
     }
     void Run(const std::string& lines) {
         std::istringstream in(lines);
         ASSERT_EQ(session_->RunScript(in, "s.txt"), 0) << err_.str() << out_.str();
     }
-    // The differences from the state given, as text ("" when there are none).
+    // The differences from the state given, as text ("" when there are none); with outOfTree
+    // the nodes out of the tree count too, but for those made since.
     static std::string Changed(const ProjectState& before, bool outOfTree = false) {
-        return Describe(Differences(before, StateOfAll(outOfTree)));
+        if (!outOfTree) return Describe(Differences(before, StateOfAll()));
+        return Describe(Differences(before, WithoutNewOutOfTree(StateOfAll(true), before)));
     }
     HostNode* Node(const char* id) const { return host::HostModel::Get().FindNode(FromUtf8(id)); }
 

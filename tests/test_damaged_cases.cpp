@@ -17,7 +17,124 @@ namespace {
 
 using vxtest::CObject;
 
-class DamagedCaseTest : public vxtest::SessionCaseTest {};
+// A damaged estimate: texts that are no numbers where numbers are read (B1's amount, W1's
+// content, relation, split flag and amount, R1's content and price, the line parameters), a
+// number beyond what amounts hold (B2), a node without fields (W2), a proxy of its own parent
+// (X1) and one of a bill (X2), norm items whose dependent lists hold themselves, their bill, the
+// project item and each other, a settlement bill, the other-schemes node listing W1. After
+// loading, W9 is taken out of the tree (X3 and SX1 stand for an item that is gone) and DN1, a
+// proxy of nothing, is put under B1.
+constexpr const char* kDamaged =
+    R"({"id": "P1", "properties": {"启用修订": "1", "工程阶段": "竣工结算"},
+  "lineParams": {"架空线路": [{"运输类型": "钢材", "材料类型": "角钢", "损耗率": "abc", "包装系数": "x"}]},
+  "items": [{"id": "I1", "type": 2, "children": [
+    {"id": "B1", "type": 3, "fields": {"数量": "abc", "单位": "m", "固定综合单价": 1, "清单状态": "合同内"},
+     "children": [
+      {"id": "W1", "type": 5, "fields": {"含量": "1e999", "计算式": "含量*父级量", "数量": "nan",
+        "关联父级量": "--1", "运输类别": "钢材", "线路类型": "架空线路", "拆分": "x"}, "children": [
+        {"id": "X1", "type": 516, "proxyOf": "W1"},
+        {"id": "W2", "type": 5}]},
+      {"id": "N1", "type": 4, "fields": {"含量": "x", "数量": 2}, "list": ["N1", "B1", "I1", "N2", "R1"],
+       "children": [{"id": "R1", "type": 7, "fields": {"含量": "99999999999999999999999", "市场价": "1e999"}}]},
+      {"id": "N2", "type": 4, "list": ["N1", "N2"]},
+      {"id": "X2", "type": 516, "proxyOf": "B1"},
+      {"id": "X3", "type": 516, "proxyOf": "W9", "fields": {"计算式": "含量*父级量"}}]},
+    {"id": "B2", "type": 3, "fields": {"数量": 1e308}, "children": [
+      {"id": "W9", "type": 5, "fields": {"含量": "2"}}]}]}],
+  "schemes": [{"id": "S1", "type": 512, "children": [{"id": "SI1", "type": 514, "children": [
+      {"id": "SX1", "type": 513, "proxyOf": "W9", "fields": {"数量": "--1"}}]}]},
+    {"id": "O1", "type": 515, "children": [{"ref": "W1"}]}]})";
+
+class DamagedCaseTest : public vxtest::SessionCaseTest {
+protected:
+    // Loads kDamaged and damages it further as a damaged in-memory project would be.
+    void LoadDamaged() {
+        Load(kDamaged);
+        vxtest::HostNode* b2 = Node("B2");
+        b2->RemoveChild(0);  // W9
+        vxtest::HostNode* gone = host::HostModel::Get().NewProxy(516, nullptr, L"DN1");
+        gone->SetFieldValue(L"计算式", CObject(L"含量*父级量"));
+        Node("B1")->InsertHostChild(Node("B1")->GetChildCount(), gone);
+    }
+};
+
+struct DamagedStep {
+    const char* steps;
+    bool formulaError;  // a message box with the caption "公式编辑错误" is expected
+};
+
+// Every command and host command on the damaged content: the session runs through, the only
+// message is the formula error box where a formula cannot be computed, and undo gives back the
+// project as it was, the nodes out of the tree included.
+TEST_F(DamagedCaseTest, EveryCommandOnDamagedContentEndsCleanlyAndIsUndoneExactly) {
+    const DamagedStep cases[] = {
+        {"modify W1 含量 2", true},  // the amount below cannot be computed from "1e999"
+        {"modify X1 含量 2", false},
+        {"modify X3 含量 2", false},
+        {"modify DN1 含量 2", false},
+        {"modify W2 数量 1e999", false},
+        {"relation W1 0", true},
+        {"relation X1 1", true},
+        {"relation W2 abc", false},
+        {"relation DN1 1", false},
+        {"delete X1", false},
+        {"delete X3", false},
+        {"delete DN1", false},
+        {"delete R1", false},
+        {"delete W1", false},
+        {"delete X2 --keep-proxies", false},
+        {"scheme N1 数量 3", false},
+        {"scheme SX1 数量 2", false},
+        {"scheme X1 单位 t", true},
+        {"scheme DN1 数量 1", false},
+        {"transport W1", false},
+        {"transport X3", false},
+        {"copy B1\npaste B2", false},
+        {"copy N1\ncoverpaste N2", false},
+        {"copy B1\ncoverpaste O1", false},
+        {"addwast W1 A1 5", false},
+        {"addwast DN1 A1 5", false},
+        {"addself B1 A2 3", false},
+        {"addself N1 A4 5", false},
+        {"additem I1 A3", false},
+        {"modifyitem I1 名称 x", false},
+        {"set N1 数量 1e999", false},
+        {"set W1 关联父级量:number 1e300", false},
+    };
+    for (const DamagedStep& c : cases) {
+        SCOPED_TRACE(c.steps);
+        TearDown();
+        SetUp();
+        LoadDamaged();
+        const vxtest::ProjectState before = vxtest::StateOfAll(true);
+        Run(std::string(c.steps) + "\n");
+        const std::string said = out_.str();
+        EXPECT_EQ(said.find("box 公式编辑错误:") != std::string::npos, c.formulaError) << said;
+        size_t boxes = 0;
+        for (size_t at = said.find("  box "); at != std::string::npos;
+             at = said.find("  box ", at + 1))
+            ++boxes;
+        EXPECT_EQ(boxes, c.formulaError ? 1u : 0u) << said;
+        while (session_->Manager().GetCount() > 0) ASSERT_TRUE(session_->Manager().UndoLast());
+        EXPECT_EQ(Changed(before, true), "") << said;
+    }
+}
+
+// The precision observer recomputes every node a norm item lists, and what those list, at any
+// depth: lists that hold their own node, the bill, the project item and each other end the walk
+// all the same, each node recomputed (its amount written as a number).
+TEST_F(DamagedCaseTest, PrecisionOverDependentListCyclesEnds) {
+    LoadDamaged();
+    Run("precision 消耗量 kg 2\n");
+    for (const char* id : {"N1", "N2", "R1", "I1", "B1"}) {
+        SCOPED_TRACE(id);
+        const CObject* amount = Node(id)->GetFieldValue(L"数量");
+        ASSERT_NE(amount, nullptr);
+        EXPECT_EQ(amount->GetKind(), CObject::Kind::Double);
+        EXPECT_TRUE(std::isfinite(amount->ToDouble()));
+    }
+    EXPECT_EQ(out_.str().find("  box "), std::string::npos) << out_.str();
+}
 
 // The bill code observer signs every bill's full code after a command and gives back, on undo,
 // the codes it changed. B1's full code is a number that is no number (NaN): it equals nothing,
@@ -36,6 +153,30 @@ TEST_F(DamagedCaseTest, UndoGivesBackAFullCodeThatIsNoNumber) {
     ASSERT_NE(code, nullptr);
     EXPECT_EQ(code->GetKind(), CObject::Kind::Double);
     EXPECT_TRUE(std::isnan(code->ToDouble()));
+}
+
+// The other-schemes node O1 lists W5. Covered by B1, it takes copies of B1's items; the copy of
+// W2 carries W2's removal flag, and the scheme observer takes it out of O1 at once. Undoing the
+// cover gives O1 back its one entry; the observer must not put the copy back, since the cover
+// that made it is undone.
+TEST_F(DamagedCaseTest, UndoingACoverOfTheOtherSchemesNodeLeavesNoCopyBehind) {
+    Load(R"({"id": "P1", "properties": {"启用修订": "1"},
+      "items": [{"id": "I1", "type": 2, "children": [
+        {"id": "B1", "type": 3, "fields": {"数量": 2.0}, "children": [
+          {"id": "W1", "type": 5, "fields": {"含量": "1", "数量": 2.0}},
+          {"id": "W2", "type": 5, "fields": {"含量": "1", "数量": 2.0, "删除标志": "1"}}]},
+        {"id": "B2", "type": 3, "children": [
+          {"id": "W5", "type": 5, "fields": {"含量": "1"}}]}]}],
+      "schemes": [{"id": "O1", "type": 515, "children": [{"ref": "W5"}]}]})");
+    const vxtest::ProjectState before = vxtest::StateOfAll();
+    Run("copy B1\ncoverpaste O1\n");
+    ASSERT_EQ(project_->schemeRoot->GetChild(0)->GetChildCount(), 1);  // the copy of W1
+    Run("undo\n");
+    EXPECT_EQ(Changed(before), "");
+    Run("redo\n");
+    EXPECT_EQ(project_->schemeRoot->GetChild(0)->GetChildCount(), 1);
+    Run("undo\n");
+    EXPECT_EQ(Changed(before), "");
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <rapidcheck.h>
 
 #include <cstdint>
-#include <cstdlib>
 
 #include "frame/object_creator.h"
 #include "standin/dialog_service.h"
@@ -32,9 +31,8 @@ void DamagedSessionUndoesAndRedoesExactly() {
     vxtest::DamagedEstimate damaged;
     damaged.estimate = vxtest::SomePropertyEstimate();
     damaged.seed = vxtest::Uniform<std::uint64_t>(1, 1000000);
-    const std::string text = vxtest::DamagedEstimateText(damaged);
-    if (std::getenv("DBG_DUMP")) RC_LOG() << text << "\n";
-    host::HostProject& project = *vxhost::LoadEstimate(text, "damaged.json").project;
+    host::HostProject& project =
+        *vxhost::LoadEstimate(vxtest::DamagedEstimateText(damaged), "damaged.json").project;
     vxtest::DamageModel(project, damaged.seed);
     vxtest::ConfirmSchemes(project, damaged.estimate.seed);
     vxtest::SessionUndoesAndRedoesExactly(project, vxtest::DamagedSessionSteps());
