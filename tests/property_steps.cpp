@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "commands/CBillAmountModifyCmd.h"
 #include "frame/object_creator.h"
 #include "frond/command_notify.h"
 #include "standin/batch_model.h"
@@ -13,6 +14,7 @@
 #include "standin/node_types.h"
 #include "standin/tree_walk.h"
 #include "standin/utf8.h"
+#include "vxhost/fieldargs.h"
 
 namespace vxtest {
 
@@ -617,6 +619,22 @@ const std::vector<StepKind>& SessionSteps() {
     return kinds;
 }
 
+// The host program names only sub-projects the batch model knows; a bill step naming others
+// builds the bill amount command itself, as a damaged selection would hand it the ids.
+void BillWithAnyIds(vxhost::Session& session, const std::string& line) {
+    const std::vector<std::string> words = vxhost::SplitWords(line);
+    host::HostNode* bill =
+        words.size() >= 5 ? host::HostModel::Get().FindNode(FromUtf8(words[1])) : nullptr;
+    if (!bill) return AsSessionLine(session, line);
+    static std::set<std::wstring> texts;  // the ids outlive every command
+    CVxList<const wchar_t*> ids;
+    for (const std::string& id : ListIds(words[2]))
+        ids.Add(texts.insert(FromUtf8(id)).first->c_str());
+    const bool keepFormula = words.size() > 5 && words[5] == "--keep-formula";
+    session.RunCommand(new CBillAmountModifyCmd(
+        bill, ids, vxhost::FieldRecord(bill, words[3], words[4]), !keepFormula));
+}
+
 const std::vector<StepKind>& DamagedSessionSteps() {
     static const std::vector<StepKind> kinds = [] {
         std::vector<StepKind> all = SessionSteps();
@@ -625,7 +643,7 @@ const std::vector<StepKind>& DamagedSessionSteps() {
             {"relation with garbage", 3, GarbageRelation, AsSessionLine},
             {"set with garbage", 5, GarbageSet, AsSessionLine},
             {"scheme with garbage", 4, GarbageScheme, AsSessionLine},
-            {"bill with garbage or unknown sub-projects", 5, GarbageBill, AsSessionLine},
+            {"bill with garbage or unknown sub-projects", 5, GarbageBill, BillWithAnyIds},
             {"modifyitem with garbage", 2, GarbageModifyItem, AsSessionLine},
             {"add with garbage", 3, GarbageAddWast, AsSessionLine},
         };

@@ -9,6 +9,11 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
+
+#include "commands/CBillAmountModifyCmd.h"
+#include "frond/list.h"
+#include "vxhost/fieldargs.h"
 
 #include "tests/project_state.h"
 #include "tests/session_case_test.h"
@@ -44,6 +49,14 @@ constexpr const char* kDamaged =
   "schemes": [{"id": "S1", "type": 512, "children": [{"id": "SI1", "type": 514, "children": [
       {"id": "SX1", "type": 513, "proxyOf": "W9", "fields": {"数量": "--1"}}]}]},
     {"id": "O1", "type": 515, "children": [{"ref": "W1"}]}]})";
+
+// The message boxes the session output shows.
+size_t Boxes(const std::string& said) {
+    size_t boxes = 0;
+    for (size_t at = said.find("  box "); at != std::string::npos; at = said.find("  box ", at + 1))
+        ++boxes;
+    return boxes;
+}
 
 class DamagedCaseTest : public vxtest::SessionCaseTest {
 protected:
@@ -109,12 +122,8 @@ TEST_F(DamagedCaseTest, EveryCommandOnDamagedContentEndsCleanlyAndIsUndoneExactl
         const vxtest::ProjectState before = vxtest::StateOfAll(true);
         Run(std::string(c.steps) + "\n");
         const std::string said = out_.str();
-        EXPECT_EQ(said.find("box 公式编辑错误:") != std::string::npos, c.formulaError) << said;
-        size_t boxes = 0;
-        for (size_t at = said.find("  box "); at != std::string::npos;
-             at = said.find("  box ", at + 1))
-            ++boxes;
-        EXPECT_EQ(boxes, c.formulaError ? 1u : 0u) << said;
+        EXPECT_EQ(said.find("  box 公式编辑错误:") != std::string::npos, c.formulaError) << said;
+        EXPECT_EQ(Boxes(said), c.formulaError ? 1u : 0u) << said;
         while (session_->Manager().GetCount() > 0) ASSERT_TRUE(session_->Manager().UndoLast());
         EXPECT_EQ(Changed(before, true), "") << said;
     }
@@ -177,6 +186,44 @@ TEST_F(DamagedCaseTest, UndoingACoverOfTheOtherSchemesNodeLeavesNoCopyBehind) {
     EXPECT_EQ(project_->schemeRoot->GetChild(0)->GetChildCount(), 1);
     Run("undo\n");
     EXPECT_EQ(Changed(before), "");
+}
+
+// Sub-project ids the batch model does not know, alone or with one it knows, given to the bill
+// amount command for an amount and for a unit: the command runs, saying nothing but the formula
+// error where the amount or the bill's content ("x") cannot be computed, and undo gives back
+// every batch value as it was (an amount stored for an unknown id is taken away again).
+TEST_F(DamagedCaseTest, BillAmountsForSubProjectsTheBatchModelDoesNotKnowAreUndoneExactly) {
+    const struct {
+        std::vector<const wchar_t*> ids;
+        const char* key;
+        const char* value;
+        bool formulaError;
+    } cases[] = {
+        {{L"S9"}, "计算式", "5", false},        {{L"S1", L"S9"}, "计算式", "5", false},
+        {{L"S9"}, "计算式", "1e999", true},     {{L""}, "计算式", "abc", true},
+        {{L"S9", L"S9"}, "单位", "100m", true}, {{L"S9"}, "单位", "1e999m", true},
+        {{L"S1", L"S9"}, "单位", "-0km", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.value);
+        TearDown();
+        SetUp();
+        Load(R"({"id": "P1", "properties": {"批次工程模式": "批次清单", "插件类型": "批次造价"},
+          "items": [{"id": "I1", "type": 2, "children": [
+            {"id": "B1", "type": 3, "fields": {"数量": 4.0, "单位": "m", "计算式": "4", "含量": "x"}}]}],
+          "batch": {"subProjects": [{"id": "SP1", "type": 770, "subId": "S1"}],
+            "values": {"B1": {"S1": {"数量": "abc"}}}}})");
+        const vxtest::ProjectState before = vxtest::StateOfAll(true);
+        CVxList<const wchar_t*> ids;
+        for (const wchar_t* id : c.ids) ids.Add(id);
+        vxtest::HostNode* bill = Node("B1");
+        session_->RunCommand(
+            new CBillAmountModifyCmd(bill, ids, vxhost::FieldRecord(bill, c.key, c.value), true));
+        EXPECT_EQ(Boxes(out_.str()), c.formulaError ? 1u : 0u) << out_.str();
+        EXPECT_EQ(out_.str().find("  box 公式编辑错误:") != std::string::npos, c.formulaError);
+        while (session_->Manager().GetCount() > 0) ASSERT_TRUE(session_->Manager().UndoLast());
+        EXPECT_EQ(Changed(before, true), "") << out_.str();
+    }
 }
 
 }  // namespace
