@@ -50,6 +50,20 @@ constexpr const char* kDamaged =
       {"id": "SX1", "type": 513, "proxyOf": "W9", "fields": {"数量": "--1"}}]}]},
     {"id": "O1", "type": 515, "children": [{"ref": "W1"}]}]})";
 
+// A bill with norm items N1..Ncount, each listing the next twice: lists shared along many paths.
+std::string SharedListsEstimate(int count) {
+    std::string norms;
+    for (int i = 1; i <= count; ++i) {
+        const std::string next = "N" + std::to_string(i + 1);
+        norms += std::string(i > 1 ? "," : "") + R"({"id": "N)" + std::to_string(i) +
+                 R"(", "type": 4, "fields": {"含量": "1", "计算式": "含量*父级量"})" +
+                 (i < count ? R"(, "list": [")" + next + R"(", ")" + next + R"("])" : "") + "}";
+    }
+    return R"({"id": "P1", "items": [{"id": "I1", "type": 2, "children": [
+      {"id": "B1", "type": 3, "fields": {"数量": 2.0}, "children": [)" +
+           norms + "]}]}]}";
+}
+
 // The message boxes the session output shows.
 size_t Boxes(const std::string& said) {
     size_t boxes = 0;
@@ -186,6 +200,20 @@ TEST_F(DamagedCaseTest, UndoingACoverOfTheOtherSchemesNodeLeavesNoCopyBehind) {
     EXPECT_EQ(project_->schemeRoot->GetChild(0)->GetChildCount(), 1);
     Run("undo\n");
     EXPECT_EQ(Changed(before), "");
+}
+
+// Forty norm items, each listing the next one twice: reached along 2^39 paths, the last one's
+// list is walked once all the same, and every norm item is recomputed.
+TEST_F(DamagedCaseTest, PrecisionWalksEachDependentListOnce) {
+    Load(SharedListsEstimate(40).c_str());
+    Run("precision 定额 \"\" 1\n");
+    for (int i = 1; i <= 40; ++i) {
+        const std::string id = "N" + std::to_string(i);
+        SCOPED_TRACE(id);
+        const CObject* amount = Node(id.c_str())->GetFieldValue(L"数量");
+        ASSERT_NE(amount, nullptr);
+        EXPECT_EQ(amount->GetKind(), CObject::Kind::Double);
+    }
 }
 
 // Sub-project ids the batch model does not know, alone or with one it knows, given to the bill
