@@ -355,6 +355,13 @@ private:
             if (rng_.OneIn(5)) table->Put(L"S1", L"数量", ModelGarbage(rng_));
             if (rng_.OneIn(8)) model->Withdraw(n);
         }
+        // A second sub-project of an id already used, and one that no value names.
+        if (!project_.batchRoot) return;
+        host::HostModel& nodes = host::HostModel::Get();
+        if (rng_.OneIn(3))
+            project_.batchRoot->InsertHostChild(0, nodes.NewSubProject(L"S1", Next("DS")));
+        if (rng_.OneIn(3))
+            project_.batchRoot->InsertHostChild(-1, nodes.NewSubProject(L"S8", Next("DS")));
     }
 
     std::wstring Next(const char* prefix) {
