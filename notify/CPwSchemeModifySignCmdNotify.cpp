@@ -1,6 +1,5 @@
 #include "CPwSchemeModifySignCmdNotify.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "../frame/fields.h"
@@ -104,7 +103,6 @@ bool Lists(IParallelNode* parent, IParallelNode* child) {
     return false;
 }
 
-// Whether the other-schemes node lists again a child that one of the removals took out of it.
 // The entries the removals took out of the other-schemes node, in the order removed.
 std::vector<IParallelNode*> RemovedEntries(const CommandManager& removals) {
     std::vector<IParallelNode*> entries;
@@ -116,6 +114,7 @@ std::vector<IParallelNode*> RemovedEntries(const CommandManager& removals) {
     return entries;
 }
 
+// Whether the other-schemes node lists again a child that one of the removals took out of it.
 bool ListsARemovedEntry(IParallelNode* other, const CommandManager& removals) {
     if (!other) return false;
     for (IParallelNode* entry : RemovedEntries(removals))
@@ -178,17 +177,20 @@ void CPwSchemeModifySignCmdNotify::DropNestedManager(CommandBase* cmd) {
 }
 
 void CPwSchemeModifySignCmdNotify::CommandPreComplate(CommandBase* cmd) {
-    std::vector<Node*>& listed = m_listedBefore[cmd];
-    listed.clear();
+    m_listedBefore.command = cmd;
+    m_listedBefore.entries.clear();
     if (NoProject()) return;
     if (IParallelNode* other = OtherSchemesNode(m_strProjectId))
-        for (int i = 0; i < other->GetChildCount(); ++i) listed.push_back(other->GetChild(i));
+        for (int i = 0; i < other->GetChildCount(); ++i)
+            m_listedBefore.entries.insert(other->GetChild(i));
 }
 
 void CPwSchemeModifySignCmdNotify::CommandExecuteComplate(CommandBase* cmd) {
     DropNestedManager(cmd);
-    if (NoProject()) return;
-    Evaluate(cmd, true);
+    const bool executed = m_listedBefore.command == cmd;  // not a redo
+    if (executed) m_addedAndRemoved.erase(cmd);
+    if (!NoProject()) Evaluate(cmd, true);
+    if (executed) m_listedBefore = {};
 }
 
 void CPwSchemeModifySignCmdNotify::CommandUndoComplate(CommandBase* cmd) {
@@ -197,9 +199,8 @@ void CPwSchemeModifySignCmdNotify::CommandUndoComplate(CommandBase* cmd) {
         // (the delete command restores the node's whole list as it was before it): the removals
         // are then dropped, not undone, so that no entry comes back twice.
         if (!ListsARemovedEntry(OtherSchemesNode(m_strProjectId), *manager)) {
-            const std::vector<Node*> removed = RemovedEntries(*manager);
             while (manager->GetLastCommand()) manager->UndoLast(true);
-            TakeOutNewEntries(cmd, removed);
+            TakeOutAddedEntries(cmd);
         }
         manager->Clear();
     }
@@ -208,20 +209,16 @@ void CPwSchemeModifySignCmdNotify::CommandUndoComplate(CommandBase* cmd) {
     Evaluate(cmd, false);
 }
 
-void CPwSchemeModifySignCmdNotify::TakeOutNewEntries(CommandBase* cmd,
-                                                     const std::vector<Node*>& removed) {
+void CPwSchemeModifySignCmdNotify::TakeOutAddedEntries(CommandBase* cmd) {
     IParallelNode* other = OtherSchemesNode(m_strProjectId);
-    auto before = m_listedBefore.find(cmd);
-    if (!other || before == m_listedBefore.end()) return;
-    const std::vector<Node*>& listed = before->second;
-    for (IParallelNode* entry : removed) {
-        if (std::find(listed.begin(), listed.end(), entry) != listed.end()) continue;
+    auto added = m_addedAndRemoved.find(cmd);
+    if (!other || added == m_addedAndRemoved.end()) return;
+    for (IParallelNode* entry : added->second)
         for (int at = other->GetChildCount() - 1; at >= 0; --at)
             if (other->GetChild(at) == entry) {
                 other->RemoveChild(at);
                 break;
             }
-    }
 }
 
 void CPwSchemeModifySignCmdNotify::CommandRedoComplate(CommandBase* cmd) {
@@ -375,6 +372,7 @@ void CPwSchemeModifySignCmdNotify::RemoveFlaggedOtherSchemes(CommandBase* cmd) {
     IParallelNode* other = OtherSchemesNode(m_strProjectId);
     if (!other) return;
     Manager* manager = nullptr;
+    std::vector<Node*> added;
     for (int i = other->GetChildCount() - 1; i >= 0; --i) {
         IParallelNode* child = other->GetChild(i);
         if (!AsEx(child) || FieldText(child, FieldKey(FieldNo::DeleteFlag)) != L"1") continue;
@@ -385,7 +383,12 @@ void CPwSchemeModifySignCmdNotify::RemoveFlaggedOtherSchemes(CommandBase* cmd) {
             manager = slot.get();
         }
         manager->Execute(new ZjFrondEx::cmd::CRemoveChildCmd(child, other), true, false);
+        // Known after an execution; a redo, which the host does not announce beforehand, keeps
+        // what the execution found.
+        if (m_listedBefore.command == cmd && !m_listedBefore.entries.count(child))
+            added.push_back(child);
     }
+    if (m_listedBefore.command == cmd) m_addedAndRemoved[cmd] = std::move(added);
 }
 
 IParallelNode* CPwSchemeModifySignCmdNotify::SourceNode(Node* node) const {

@@ -59,11 +59,16 @@ private:
     void DropNestedManager(frond::commkit::CommandBase* cmd);
     void RefreshModule() const;
 
-    // Takes out of the other-schemes node the entries that a removal gave back and that the
-    // node did not list before the command.
-    void TakeOutNewEntries(frond::commkit::CommandBase* cmd, const std::vector<Node*>& removed);
+    // Takes out of the other-schemes node, after the undo of the command and of its removals,
+    // the removed entries that the command itself had added.
+    void TakeOutAddedEntries(frond::commkit::CommandBase* cmd);
 
     std::unordered_map<frond::commkit::CommandBase*, std::unique_ptr<Manager>> m_nestedManagers;
-    // Per command, the other-schemes node's entries before it ran (kept for its redo and undo).
-    std::unordered_map<frond::commkit::CommandBase*, std::vector<Node*>> m_listedBefore;
+    // The other-schemes node's entries before the command now running.
+    struct Listed {
+        frond::commkit::CommandBase* command = nullptr;
+        std::unordered_set<Node*> entries;
+    } m_listedBefore;
+    // Per command, the entries it added to the other-schemes node that the removals took out.
+    std::unordered_map<frond::commkit::CommandBase*, std::vector<Node*>> m_addedAndRemoved;
 };
