@@ -1,5 +1,7 @@
 #include "CModifyWstCmd_PW.h"
 
+#include <unordered_map>
+
 #include <unordered_set>
 #include <vector>
 
@@ -182,6 +184,22 @@ void ReportFeatureChange(IParallelNode* node) {
         service->RefreshNode(node);
 }
 
+// Whether the item was split when a command changed its tax coefficient, per command that ran;
+// kept beside the commands so that the exported class keeps its layout.
+std::unordered_map<const CModifyWstCmd_PW*, bool>& SplitWhenRun() {
+    static std::unordered_map<const CModifyWstCmd_PW*, bool> split;
+    return split;
+}
+
+void NoteSplitWhenRun(const CModifyWstCmd_PW* command, bool split) {
+    SplitWhenRun()[command] = split;
+}
+
+bool RanUnsplit(const CModifyWstCmd_PW* command) {
+    auto it = SplitWhenRun().find(command);
+    return it != SplitWhenRun().end() && !it->second;
+}
+
 }  // namespace
 
 CModifyWstCmd_PW::CModifyWstCmd_PW(IParallelNode* node, const ModifyDataValue& record,
@@ -193,7 +211,9 @@ CModifyWstCmd_PW::CModifyWstCmd_PW(IParallelNode* node,
                                    const wchar_t* speType, IShowDialogEvent* event)
     : CModifyWstCmd(node, records, speType, event, true) {}
 
-CModifyWstCmd_PW::~CModifyWstCmd_PW() = default;
+CModifyWstCmd_PW::~CModifyWstCmd_PW() {
+    SplitWhenRun().erase(this);
+}
 
 IProjectItem* CModifyWstCmd_PW::GetParentItem(IParallelNode* node) {
     if (!common::filter::CFilterFun::WastageOrBillFilter(node, nullptr)) return nullptr;
@@ -327,6 +347,7 @@ void CModifyWstCmd_PW::ExecuteComplateEx() {
         // exactly, also one that was not computed from the parts.
         if ((k == FieldNo::MarketPrice || k == FieldNo::BudgetPrice) && IsPartOfSplitItem(m_pNode))
             CToolKit::UpdateSplitCost(m_pNode->GetParent(), &m_subCmdMgr, m_strSpeType);
+        if (k == FieldNo::TaxCoefficient) NoteSplitWhenRun(this, SplitFlag(m_pNode) == 1);
         if (k == FieldNo::TaxCoefficient && SplitFlag(m_pNode) == 1)
             CToolKit::UpdateSplitCost(m_pNode, &m_subCmdMgr, m_strSpeType);
         if (k == FieldNo::Feature) ReportFeatureChange(m_pNode);
@@ -344,9 +365,11 @@ void CModifyWstCmd_PW::ExecuteUndoComplate() {
         const ModifyDataValue& record = m_arrModify[i];
         const int k = ZjFrondEx::Enum::Text2eQuantityFieldType(record.key);
         if (k == FieldNo::Feature) ReportFeatureChange(m_pNode);
-        // A cost the execution wrote is back already; one it did not write is recomputed.
+        // A cost the execution wrote is back already; one it did not write is recomputed,
+        // unless the execution found the item unsplit: its flag then reads 1 only since a later
+        // command set it directly, and a cost computed now would not be the one there was.
         if (k == FieldNo::TaxCoefficient && SplitFlag(m_pNode) == 1 &&
-            !RestoredByNestedUndo(m_pNode))
+            !RestoredByNestedUndo(m_pNode) && !RanUnsplit(this))
             CToolKit::UpdateSplitCost(m_pNode);
     }
 }
