@@ -1,7 +1,6 @@
 #include "CModifyWstCmd_PW.h"
 
 #include <unordered_map>
-
 #include <unordered_set>
 #include <vector>
 
