@@ -183,20 +183,35 @@ void ReportFeatureChange(IParallelNode* node) {
         service->RefreshNode(node);
 }
 
-// Whether the item was split when a command changed its tax coefficient, per command that ran;
-// kept beside the commands so that the exported class keeps its layout.
-std::unordered_map<const CModifyWstCmd_PW*, bool>& SplitWhenRun() {
-    static std::unordered_map<const CModifyWstCmd_PW*, bool> split;
-    return split;
+// What a command's first run found of the split state: whether its item was split (its own
+// split cost follows a tax coefficient change) and whether it was a part of a split item (the
+// parent's cost follows a price change). A redo runs the command again and an undo follows it
+// up; both decide as the first run did, since the flags may have been set since by a command
+// that writes them directly (the delete command sets a split flag by its rule). Kept beside
+// the commands, so that the exported class keeps its layout.
+struct SplitState {
+    bool split;
+    bool partOfSplit;
+};
+
+std::unordered_map<const CModifyWstCmd_PW*, SplitState>& FirstRuns() {
+    static std::unordered_map<const CModifyWstCmd_PW*, SplitState> runs;
+    return runs;
 }
 
-void NoteSplitWhenRun(const CModifyWstCmd_PW* command, bool split) {
-    SplitWhenRun()[command] = split;
+// The state the command's first run found, noted now when this is its first run.
+const SplitState& SplitStateOfFirstRun(const CModifyWstCmd_PW* command, IParallelNode* node) {
+    auto it = FirstRuns().find(command);
+    if (it == FirstRuns().end())
+        it = FirstRuns()
+                 .emplace(command, SplitState{SplitFlag(node) == 1, IsPartOfSplitItem(node)})
+                 .first;
+    return it->second;
 }
 
 bool RanUnsplit(const CModifyWstCmd_PW* command) {
-    auto it = SplitWhenRun().find(command);
-    return it != SplitWhenRun().end() && !it->second;
+    auto it = FirstRuns().find(command);
+    return it != FirstRuns().end() && !it->second.split;
 }
 
 }  // namespace
@@ -211,7 +226,7 @@ CModifyWstCmd_PW::CModifyWstCmd_PW(IParallelNode* node,
     : CModifyWstCmd(node, records, speType, event, true) {}
 
 CModifyWstCmd_PW::~CModifyWstCmd_PW() {
-    SplitWhenRun().erase(this);
+    FirstRuns().erase(this);
 }
 
 IProjectItem* CModifyWstCmd_PW::GetParentItem(IParallelNode* node) {
@@ -344,10 +359,10 @@ void CModifyWstCmd_PW::ExecuteComplateEx() {
         const int k = ZjFrondEx::Enum::Text2eQuantityFieldType(record.key);
         // Through the sub-command manager, so that the undo gives the previous cost back
         // exactly, also one that was not computed from the parts.
-        if ((k == FieldNo::MarketPrice || k == FieldNo::BudgetPrice) && IsPartOfSplitItem(m_pNode))
+        const bool price = k == FieldNo::MarketPrice || k == FieldNo::BudgetPrice;
+        if (price && SplitStateOfFirstRun(this, m_pNode).partOfSplit)
             CToolKit::UpdateSplitCost(m_pNode->GetParent(), &m_subCmdMgr, m_strSpeType);
-        if (k == FieldNo::TaxCoefficient) NoteSplitWhenRun(this, SplitFlag(m_pNode) == 1);
-        if (k == FieldNo::TaxCoefficient && SplitFlag(m_pNode) == 1)
+        if (k == FieldNo::TaxCoefficient && SplitStateOfFirstRun(this, m_pNode).split)
             CToolKit::UpdateSplitCost(m_pNode, &m_subCmdMgr, m_strSpeType);
         if (k == FieldNo::Feature) ReportFeatureChange(m_pNode);
     }
