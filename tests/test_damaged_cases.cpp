@@ -217,30 +217,33 @@ TEST_F(DamagedCaseTest, PrecisionWalksEachDependentListOnce) {
 }
 
 // W5's split flag reads 0 (its parts are no consumption items, so the rule would give 1). A tax
-// coefficient change of W5 computes nothing from the parts; deleting a part then sets the flag
-// by its rule to 1, directly. Undoing both must give W5 its prices back as they were, and
-// redoing both the prices after them: not prices computed from the parts now that the flag
-// reads 1.
-TEST_F(DamagedCaseTest, UndoAndRedoOfATaxCoefficientChangeKeepThePricesAfterTheSplitFlagChanged) {
-    Load(R"({"id": "P1", "items": [{"id": "I1", "type": 2, "children": [
-      {"id": "B1", "type": 3, "fields": {"数量": 2.0}, "children": [
-        {"id": "W5", "type": 5, "fields": {"含量": "1", "数量": 2.0, "市场价": 1, "预算价": 0,
-                                           "拆分": 0}, "children": [
-          {"id": "W6", "type": 8, "fields": {"含量": "1", "市场价": 3.0}},
-          {"id": "W7", "type": 8, "fields": {"含量": "2", "市场价": 5.0, "预算价": 4.0}}]}]}]}]})");
-    auto prices = [] {
-        const vxtest::ProjectState state = vxtest::StateOfAll();
-        return state.at("W5\t.市场价") + " " + state.at("W5\t.预算价");
-    };
-    const std::string before = prices();
-    Run("modify W5 计税调整系数 1.06\n"
-        "delete W6\n"
-        "expect W5 拆分 1\n");
-    const std::string after = prices();
-    Run("undo\nundo\n");
-    EXPECT_EQ(prices(), before);
-    Run("redo\nredo\n");
-    EXPECT_EQ(prices(), after);
+// coefficient change of W5, or a price change of its part W7, computes nothing from the parts;
+// deleting the part W6 then sets the flag by its rule to 1, directly. Undoing both must give W5
+// its prices back as they were, and redoing both the prices after them: not prices computed
+// from the parts now that the flag reads 1.
+TEST_F(DamagedCaseTest, UndoAndRedoOfAChangeKeepThePricesAfterTheSplitFlagChanged) {
+    for (const char* change : {"modify W5 计税调整系数 1.06\n", "modify W7 市场价 9\n"}) {
+        SCOPED_TRACE(change);
+        TearDown();
+        SetUp();
+        Load(R"({"id": "P1", "items": [{"id": "I1", "type": 2, "children": [
+          {"id": "B1", "type": 3, "fields": {"数量": 2.0}, "children": [
+            {"id": "W5", "type": 5, "fields": {"含量": "1", "数量": 2.0, "市场价": 1, "预算价": 0,
+                                               "拆分": 0}, "children": [
+              {"id": "W6", "type": 8, "fields": {"含量": "1", "市场价": 3.0}},
+              {"id": "W7", "type": 8, "fields": {"含量": "2", "市场价": 5.0, "预算价": 4.0}}]}]}]}]})");
+        auto prices = [] {
+            const vxtest::ProjectState state = vxtest::StateOfAll();
+            return state.at("W5\t.市场价") + " " + state.at("W5\t.预算价");
+        };
+        const std::string before = prices();
+        Run(std::string(change) + "delete W6\nexpect W5 拆分 1\n");
+        const std::string after = prices();
+        Run("undo\nundo\n");
+        EXPECT_EQ(prices(), before);
+        Run("redo\nredo\n");
+        EXPECT_EQ(prices(), after);
+    }
 }
 
 // Sub-project ids the batch model does not know, alone or with one it knows, given to the bill
