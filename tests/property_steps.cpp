@@ -717,6 +717,9 @@ const std::vector<KeptWrite>& DirectWrites() {
          }},
         {"the scheme observer, hearing it, removes the flagged entries of the other-schemes node",
          FlaggedOtherSchemesLeft},
+        {"the scheme observer, hearing it, takes flagged dependents out of their parent's list "
+         "directly",
+         FlaggedDependentLeftTheList},
         {"revision tags follow the revision history", RevisionTagFollowsHistory},
         {"the settlement observer, hearing it, unlocks the locked settlement bills it changed",
          [](const Difference& d, const Comparison& c) {
