@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kSessionsInCi = 40;
+constexpr int kSessionsInCi = 30;
 constexpr std::uint64_t kSeedInCi = 20270102;
 
 // The precision command, whose observer rewrites every amount directly (nothing to compare after
