@@ -1,5 +1,6 @@
 #include "CModifyWstCmd_PW.h"
 
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -182,6 +183,37 @@ void ReportFeatureChange(IParallelNode* node) {
         service->RefreshNode(node);
 }
 
+// What a command's first run found of the split state: whether its item was split (its own
+// split cost follows a tax coefficient change) and whether it was a part of a split item (the
+// parent's cost follows a price change). A redo runs the command again and an undo follows it
+// up; both decide as the first run did, since the flags may have been set since by a command
+// that writes them directly (the delete command sets a split flag by its rule). Kept beside
+// the commands, so that the exported class keeps its layout.
+struct SplitState {
+    bool split;
+    bool partOfSplit;
+};
+
+std::unordered_map<const CModifyWstCmd_PW*, SplitState>& FirstRuns() {
+    static std::unordered_map<const CModifyWstCmd_PW*, SplitState> runs;
+    return runs;
+}
+
+// The state the command's first run found, noted now when this is its first run.
+const SplitState& SplitStateOfFirstRun(const CModifyWstCmd_PW* command, IParallelNode* node) {
+    auto it = FirstRuns().find(command);
+    if (it == FirstRuns().end())
+        it = FirstRuns()
+                 .emplace(command, SplitState{SplitFlag(node) == 1, IsPartOfSplitItem(node)})
+                 .first;
+    return it->second;
+}
+
+bool RanUnsplit(const CModifyWstCmd_PW* command) {
+    auto it = FirstRuns().find(command);
+    return it != FirstRuns().end() && !it->second.split;
+}
+
 }  // namespace
 
 CModifyWstCmd_PW::CModifyWstCmd_PW(IParallelNode* node, const ModifyDataValue& record,
@@ -193,7 +225,9 @@ CModifyWstCmd_PW::CModifyWstCmd_PW(IParallelNode* node,
                                    const wchar_t* speType, IShowDialogEvent* event)
     : CModifyWstCmd(node, records, speType, event, true) {}
 
-CModifyWstCmd_PW::~CModifyWstCmd_PW() = default;
+CModifyWstCmd_PW::~CModifyWstCmd_PW() {
+    FirstRuns().erase(this);
+}
 
 IProjectItem* CModifyWstCmd_PW::GetParentItem(IParallelNode* node) {
     if (!common::filter::CFilterFun::WastageOrBillFilter(node, nullptr)) return nullptr;
@@ -325,9 +359,10 @@ void CModifyWstCmd_PW::ExecuteComplateEx() {
         const int k = ZjFrondEx::Enum::Text2eQuantityFieldType(record.key);
         // Through the sub-command manager, so that the undo gives the previous cost back
         // exactly, also one that was not computed from the parts.
-        if ((k == FieldNo::MarketPrice || k == FieldNo::BudgetPrice) && IsPartOfSplitItem(m_pNode))
+        const bool price = k == FieldNo::MarketPrice || k == FieldNo::BudgetPrice;
+        if (price && SplitStateOfFirstRun(this, m_pNode).partOfSplit)
             CToolKit::UpdateSplitCost(m_pNode->GetParent(), &m_subCmdMgr, m_strSpeType);
-        if (k == FieldNo::TaxCoefficient && SplitFlag(m_pNode) == 1)
+        if (k == FieldNo::TaxCoefficient && SplitStateOfFirstRun(this, m_pNode).split)
             CToolKit::UpdateSplitCost(m_pNode, &m_subCmdMgr, m_strSpeType);
         if (k == FieldNo::Feature) ReportFeatureChange(m_pNode);
     }
@@ -344,9 +379,11 @@ void CModifyWstCmd_PW::ExecuteUndoComplate() {
         const ModifyDataValue& record = m_arrModify[i];
         const int k = ZjFrondEx::Enum::Text2eQuantityFieldType(record.key);
         if (k == FieldNo::Feature) ReportFeatureChange(m_pNode);
-        // A cost the execution wrote is back already; one it did not write is recomputed.
+        // A cost the execution wrote is back already; one it did not write is recomputed,
+        // unless the execution found the item unsplit: its flag then reads 1 only since a later
+        // command set it directly, and a cost computed now would not be the one there was.
         if (k == FieldNo::TaxCoefficient && SplitFlag(m_pNode) == 1 &&
-            !RestoredByNestedUndo(m_pNode))
+            !RestoredByNestedUndo(m_pNode) && !RanUnsplit(this))
             CToolKit::UpdateSplitCost(m_pNode);
     }
 }

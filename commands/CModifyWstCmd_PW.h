@@ -41,7 +41,8 @@ protected:
     void ExecuteUndo() override;
     void ExecuteComplate() override;
     // After undo: 68 goes to the project-access service; 132 recomputes the own split cost unless
-    // the undo of the execution's cost update gave it back.
+    // the undo of the execution's cost update gave it back or the execution found the item
+    // unsplit.
     virtual void ExecuteUndoComplate();
     // Converts the content for the new relation code and rebuilds the item's derived fields;
     // a formula error shows "公式编辑错误" and abandons the command.

@@ -1,5 +1,6 @@
 #include "fields.h"
 
+#include <cmath>
 #include <unordered_map>
 
 #include "frond/convert.h"
@@ -38,6 +39,14 @@ bool FieldTextIs(frond::parallel::IParallelNode* node, const CStringW& key, cons
 
 bool HasField(frond::parallel::IParallelNode* node, const CStringW& key) {
     return Field(node, key) != nullptr;
+}
+
+bool SameValue(const ZjFrondEx::data::CObject& a, const ZjFrondEx::data::CObject& b) {
+    using Kind = ZjFrondEx::data::CObject::Kind;
+    if (a.GetKind() == Kind::Double && b.GetKind() == Kind::Double && std::isnan(a.ToDouble()) &&
+        std::isnan(b.ToDouble()))
+        return true;
+    return a == b;
 }
 
 const CStringW& FieldKey(int n) {

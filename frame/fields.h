@@ -3,6 +3,7 @@
 #pragma once
 
 #include "frond/node.h"
+#include "frond/object.h"
 #include "frond/text.h"
 
 namespace vxpw {
@@ -16,6 +17,10 @@ double FieldDouble(frond::parallel::IParallelNode* node, const CStringW& key);
 bool FieldTextIs(frond::parallel::IParallelNode* node, const CStringW& key, const CStringW& text);
 // Whether the node has the field.
 bool HasField(frond::parallel::IParallelNode* node, const CStringW& key);
+
+// Whether two field values are the same: same kind and value, a number that is no number (NaN)
+// the same as itself. Deciding whether a field changed must not take a NaN for a change.
+bool SameValue(const ZjFrondEx::data::CObject& a, const ZjFrondEx::data::CObject& b);
 
 // The key text of eQuantityFieldType n, made once per number (keys are read on every node an
 // update visits).

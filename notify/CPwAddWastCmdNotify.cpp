@@ -22,6 +22,10 @@ using vxpw::FieldText;
 namespace FieldNo = vxpw::FieldNo;
 namespace NodeType = vxpw::NodeType;
 
+bool CPwAddWastCmdNotify::FieldState::operator==(const FieldState& o) const {
+    return had == o.had && (!had || vxpw::SameValue(value, o.value));
+}
+
 namespace {
 
 constexpr const wchar_t* kVelmarPlugin = L"Velmar插件";

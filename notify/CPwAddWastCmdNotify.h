@@ -32,9 +32,8 @@ private:
     struct FieldState {
         bool had = false;
         ZjFrondEx::data::CObject value;
-        bool operator==(const FieldState& o) const {
-            return had == o.had && (!had || value == o.value);
-        }
+        // The same presence and value (a NaN the same as itself).
+        bool operator==(const FieldState& o) const;
     };
     // The sign written for one command: the node, its mark as it was before the command (when it
     // was the command's focus then), the text written, and the nested write.

@@ -115,27 +115,27 @@ void CPwPrecisionCmdNotify::GetKindNodes(Node* node, NodeList& list) {
 
 void CPwPrecisionCmdNotify::ReCalcPrecision(NodeList* list, const CStringW& projectId) {
     if (!vxpw::GetPrecisionMgrService() || !list) return;
-    // The lists being walked, each with the type-4 node that listed it (none for the given list),
-    // and those nodes: one already on this path is not entered again.
+    // The lists being walked, and the type-4 nodes whose lists were entered: each is entered once.
+    // A list that holds its own node, an ancestor or another list that lists it back ends the
+    // walk, and so do lists shared along many paths (a norm item listed twice by each of a chain
+    // of others would be reached along exponentially many).
     struct Level {
         NodeList* list;
         int next;
-        Node* owner;
     };
-    std::vector<Level> path{{list, 0, nullptr}};
-    std::unordered_set<Node*> owners;
+    std::vector<Level> path{{list, 0}};
+    std::unordered_set<Node*> entered;
     while (!path.empty()) {
         Level& level = path.back();
         if (level.next >= level.list->GetCount()) {
-            owners.erase(level.owner);
             path.pop_back();
             continue;
         }
         Node* node = level.list->GetAt(level.next++);
         if (!RecalcNode(node, projectId) || node->GetType() != NodeType::Ration) continue;
         NodeList* dependents = node->GetChildList(false);
-        if (!dependents || !owners.insert(node).second) continue;
-        path.push_back({dependents, 0, node});
+        if (!dependents || !entered.insert(node).second) continue;
+        path.push_back({dependents, 0});
     }
 }
 

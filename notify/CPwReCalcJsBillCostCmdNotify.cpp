@@ -41,6 +41,10 @@ using vxpw::FieldText;
 using ZjFrondEx::commkit::CDataTree;
 using ZjFrondEx::data::IParallelNodeEx;
 
+bool CPwReCalcJsBillCostCmdNotify::UnlockField::operator==(const UnlockField& o) const {
+    return had == o.had && (!had || vxpw::SameValue(value, o.value));
+}
+
 namespace {
 
 constexpr const wchar_t* kUnlockKey = L"解锁重算";

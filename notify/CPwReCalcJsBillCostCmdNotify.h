@@ -32,9 +32,8 @@ public:
     struct UnlockField {
         bool had = false;
         ZjFrondEx::data::CObject value;
-        bool operator==(const UnlockField& o) const {
-            return had == o.had && (!had || value == o.value);
-        }
+        // The same presence and value (a NaN the same as itself).
+        bool operator==(const UnlockField& o) const;
     };
 
     // The manager that ran the nested commands of a command, or null (diagnostics and tests).

@@ -103,14 +103,22 @@ bool Lists(IParallelNode* parent, IParallelNode* child) {
     return false;
 }
 
-// Whether the other-schemes node lists again a child that one of the removals took out of it.
-bool ListsARemovedEntry(IParallelNode* other, const CommandManager& removals) {
-    if (!other) return false;
+// The entries the removals took out of the other-schemes node, in the order removed.
+std::vector<IParallelNode*> RemovedEntries(const CommandManager& removals) {
+    std::vector<IParallelNode*> entries;
     for (int i = 0; i < removals.GetCount(); ++i) {
         auto* removal = dynamic_cast<bll::reviseAnalyse::IReviseEvent*>(removals.GetAt(i));
         CVxList<IParallelNode*>* dealt = removal ? removal->GetDealNodeList() : nullptr;
-        if (dealt && dealt->GetCount() > 0 && Lists(other, dealt->GetAt(0))) return true;
+        if (dealt && dealt->GetCount() > 0) entries.push_back(dealt->GetAt(0));
     }
+    return entries;
+}
+
+// Whether the other-schemes node lists again a child that one of the removals took out of it.
+bool ListsARemovedEntry(IParallelNode* other, const CommandManager& removals) {
+    if (!other) return false;
+    for (IParallelNode* entry : RemovedEntries(removals))
+        if (Lists(other, entry)) return true;
     return false;
 }
 
@@ -168,10 +176,21 @@ void CPwSchemeModifySignCmdNotify::DropNestedManager(CommandBase* cmd) {
     m_nestedManagers.erase(cmd);
 }
 
+void CPwSchemeModifySignCmdNotify::CommandPreComplate(CommandBase* cmd) {
+    m_listedBefore.command = cmd;
+    m_listedBefore.entries.clear();
+    if (NoProject()) return;
+    if (IParallelNode* other = OtherSchemesNode(m_strProjectId))
+        for (int i = 0; i < other->GetChildCount(); ++i)
+            m_listedBefore.entries.insert(other->GetChild(i));
+}
+
 void CPwSchemeModifySignCmdNotify::CommandExecuteComplate(CommandBase* cmd) {
     DropNestedManager(cmd);
-    if (NoProject()) return;
-    Evaluate(cmd, true);
+    const bool executed = m_listedBefore.command == cmd;  // not a redo
+    if (executed) m_addedAndRemoved.erase(cmd);
+    if (!NoProject()) Evaluate(cmd, true);
+    if (executed) m_listedBefore = {};
 }
 
 void CPwSchemeModifySignCmdNotify::CommandUndoComplate(CommandBase* cmd) {
@@ -179,13 +198,27 @@ void CPwSchemeModifySignCmdNotify::CommandUndoComplate(CommandBase* cmd) {
         // The command's own undo may have given the other-schemes node its entries back already
         // (the delete command restores the node's whole list as it was before it): the removals
         // are then dropped, not undone, so that no entry comes back twice.
-        if (!ListsARemovedEntry(OtherSchemesNode(m_strProjectId), *manager))
+        if (!ListsARemovedEntry(OtherSchemesNode(m_strProjectId), *manager)) {
             while (manager->GetLastCommand()) manager->UndoLast(true);
+            TakeOutAddedEntries(cmd);
+        }
         manager->Clear();
     }
     DropNestedManager(cmd);
     if (NoProject()) return;
     Evaluate(cmd, false);
+}
+
+void CPwSchemeModifySignCmdNotify::TakeOutAddedEntries(CommandBase* cmd) {
+    IParallelNode* other = OtherSchemesNode(m_strProjectId);
+    auto added = m_addedAndRemoved.find(cmd);
+    if (!other || added == m_addedAndRemoved.end()) return;
+    for (IParallelNode* entry : added->second)
+        for (int at = other->GetChildCount() - 1; at >= 0; --at)
+            if (other->GetChild(at) == entry) {
+                other->RemoveChild(at);
+                break;
+            }
 }
 
 void CPwSchemeModifySignCmdNotify::CommandRedoComplate(CommandBase* cmd) {
@@ -339,6 +372,7 @@ void CPwSchemeModifySignCmdNotify::RemoveFlaggedOtherSchemes(CommandBase* cmd) {
     IParallelNode* other = OtherSchemesNode(m_strProjectId);
     if (!other) return;
     Manager* manager = nullptr;
+    std::vector<Node*> added;
     for (int i = other->GetChildCount() - 1; i >= 0; --i) {
         IParallelNode* child = other->GetChild(i);
         if (!AsEx(child) || FieldText(child, FieldKey(FieldNo::DeleteFlag)) != L"1") continue;
@@ -349,7 +383,12 @@ void CPwSchemeModifySignCmdNotify::RemoveFlaggedOtherSchemes(CommandBase* cmd) {
             manager = slot.get();
         }
         manager->Execute(new ZjFrondEx::cmd::CRemoveChildCmd(child, other), true, false);
+        // Known after an execution; a redo, which the host does not announce beforehand, keeps
+        // what the execution found.
+        if (m_listedBefore.command == cmd && !m_listedBefore.entries.count(child))
+            added.push_back(child);
     }
+    if (m_listedBefore.command == cmd) m_addedAndRemoved[cmd] = std::move(added);
 }
 
 IParallelNode* CPwSchemeModifySignCmdNotify::SourceNode(Node* node) const {

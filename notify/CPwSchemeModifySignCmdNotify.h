@@ -20,6 +20,9 @@ public:
     CPwSchemeModifySignCmdNotify();
     ~CPwSchemeModifySignCmdNotify() override;
 
+    // Notes the entries of the other-schemes node before the command: a removal of an entry the
+    // command itself added is not undone after the command's undo, which takes the entry away.
+    void CommandPreComplate(frond::commkit::CommandBase* cmd) override;
     // Signs the schemes and marks the revisions of the command.
     void CommandExecuteComplate(frond::commkit::CommandBase* cmd) override;
     // Takes back the removals the command caused (unless the command's own undo gave the entries
@@ -56,5 +59,16 @@ private:
     void DropNestedManager(frond::commkit::CommandBase* cmd);
     void RefreshModule() const;
 
+    // Takes out of the other-schemes node, after the undo of the command and of its removals,
+    // the removed entries that the command itself had added.
+    void TakeOutAddedEntries(frond::commkit::CommandBase* cmd);
+
     std::unordered_map<frond::commkit::CommandBase*, std::unique_ptr<Manager>> m_nestedManagers;
+    // The other-schemes node's entries before the command now running.
+    struct Listed {
+        frond::commkit::CommandBase* command = nullptr;
+        std::unordered_set<Node*> entries;
+    } m_listedBefore;
+    // Per command, the entries it added to the other-schemes node that the removals took out.
+    std::unordered_map<frond::commkit::CommandBase*, std::vector<Node*>> m_addedAndRemoved;
 };

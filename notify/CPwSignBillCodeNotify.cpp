@@ -31,6 +31,10 @@ namespace FieldNo = vxpw::FieldNo;
 using FieldState = CPwSignBillCodeNotify::FieldState;
 using CodeStates = CPwSignBillCodeNotify::CodeStates;
 
+bool CPwSignBillCodeNotify::FieldState::operator==(const FieldState& o) const {
+    return had == o.had && (!had || vxpw::SameValue(value, o.value));
+}
+
 namespace {
 
 constexpr const wchar_t* kBatchModeKey = L"批次工程模式";

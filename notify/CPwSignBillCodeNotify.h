@@ -33,9 +33,8 @@ public:
     struct FieldState {
         bool had = false;
         ZjFrondEx::data::CObject value;
-        bool operator==(const FieldState& o) const {
-            return had == o.had && (!had || value == o.value);
-        }
+        // The same presence and value (a NaN the same as itself).
+        bool operator==(const FieldState& o) const;
     };
     using CodeStates = std::unordered_map<Node*, FieldState>;
 

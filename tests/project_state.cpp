@@ -1,5 +1,7 @@
 #include "tests/project_state.h"
 
+#include <iterator>
+#include <set>
 #include <vector>
 
 #include "standin/batch_model.h"
@@ -107,6 +109,16 @@ std::vector<Difference> Differences(const ProjectState& expected, const ProjectS
         }
     }
     return out;
+}
+
+ProjectState WithoutNewOutOfTree(ProjectState state, const ProjectState& earlier) {
+    std::set<std::string> made;
+    for (const auto& [place, value] : state)
+        if (WhatOfPlace(place) == "@" && value.rfind("(out)", 0) == 0 && !earlier.count(place))
+            made.insert(NodeOfPlace(place));
+    for (auto it = state.begin(); it != state.end();)
+        it = made.count(NodeOfPlace(it->first)) ? state.erase(it) : std::next(it);
+    return state;
 }
 
 std::string NodeOfPlace(const std::string& place) {

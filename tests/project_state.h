@@ -30,6 +30,10 @@ struct Difference {
 
 std::vector<Difference> Differences(const ProjectState& expected, const ProjectState& actual);
 
+// The state without the nodes out of the tree that the earlier state does not know: nodes made
+// after it, which undo takes out of the tree and leaves there.
+ProjectState WithoutNewOutOfTree(ProjectState state, const ProjectState& earlier);
+
 // The node of a place, and what of it ("W3" and ".含量").
 std::string NodeOfPlace(const std::string& place);
 std::string WhatOfPlace(const std::string& place);

@@ -16,23 +16,6 @@ namespace {
 
 using ojson = nlohmann::ordered_json;
 
-// splitmix64, as the generator draws: the same sequence everywhere.
-struct Rng {
-    std::uint64_t state;
-    std::uint64_t Next() {
-        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    size_t Below(size_t n) { return n == 0 ? 0 : static_cast<size_t>(Next() % n); }
-    bool OneIn(size_t n) { return Below(n) == 0; }
-    template <typename T, size_t N>
-    const T& Of(const T (&choices)[N]) {
-        return choices[Below(N)];
-    }
-};
-
 double Round2(double v) {
     return std::round(v * 100.0) / 100.0;
 }
@@ -214,7 +197,7 @@ private:
     }
 
     ojson& doc_;
-    Rng rng_;
+    SplitMix rng_;
     int norms_ = 0;
     int composites_ = 0;
 };
@@ -228,7 +211,7 @@ std::string PropertyEstimateText(const PropertyEstimate& estimate) {
 }
 
 void ConfirmSchemes(host::HostProject& project, std::uint64_t seed) {
-    Rng rng{seed ^ 0xC0FF1A5Eull};
+    SplitMix rng{seed ^ 0xC0FF1A5Eull};
     for (int i = 0; i < project.schemeRoot->GetChildCount(); ++i) {
         auto* scheme = dynamic_cast<host::HostNode*>(project.schemeRoot->GetChild(i));
         if (!scheme || scheme->GetType() != 512) continue;

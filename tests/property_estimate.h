@@ -14,6 +14,9 @@ struct HostProject;
 
 namespace vxtest {
 
+// The generator's draws: the same sequence everywhere.
+using vxhost::SplitMix;
+
 struct PropertyEstimate {
     vxhost::GenerateOptions generate;  // the generated estimate it starts from
     std::uint64_t seed = 1;            // what is added to it

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "commands/CBillAmountModifyCmd.h"
 #include "frame/object_creator.h"
 #include "domain/pw_toolkits.h"
 #include "frond/command_notify.h"
@@ -14,6 +15,7 @@
 #include "standin/node_types.h"
 #include "standin/tree_walk.h"
 #include "standin/utf8.h"
+#include "vxhost/fieldargs.h"
 
 namespace vxtest {
 
@@ -270,6 +272,98 @@ std::string CoverPaste(const Targets& t, NewIds&) {
     return line;
 }
 
+// A word of a session line: quoted when it is empty or holds a blank or a quote.
+std::string Word(const std::string& text) {
+    if (!text.empty() && text.find_first_of(" \t\"\\#") == std::string::npos) return text;
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string Garbage() {
+    return Word(OneOf(GarbageNumberTexts()));
+}
+
+// " <key> <garbage>" once or twice, a key of the list with one of the kind suffixes now and then.
+std::string GarbagePairs(const std::vector<std::string>& keys, bool kinds) {
+    static const std::vector<std::string> suffixes = {"", "", ":flag", ":number", ":text"};
+    std::string out;
+    for (int i = OneIn(4) ? 2 : 1; i > 0; --i)
+        out += " " + OneOf(keys) + (kinds ? OneOf(suffixes) : "") + " " + Garbage();
+    return out;
+}
+
+const std::vector<std::string>& ItemNumberKeys() {
+    static const std::vector<std::string> keys = {"含量",       "计算式", "数量",
+                                                  "市场价",     "预算价", "计税调整系数",
+                                                  "关联父级量", "多算式", "单位"};
+    return keys;
+}
+
+// A scheme's mark and hashes are left out: the scheme observer evaluates them again on undo
+// instead of taking its writes back, so a scheme given a hash comes back from undo re-marked.
+const std::vector<std::string>& NodeNumberKeys() {
+    static const std::vector<std::string> keys = {
+        "含量",     "计算式",   "数量",         "市场价",   "关联父级量", "拆分",
+        "删除标志", "解锁重算", "固定综合单价", "清单状态", "子工程数量", "单重",
+        "损耗率",   "包装系数", "计取比例",     "项目标志", "完整编码",   "编码",
+        "单位",     "运输类别", "线路类型",     "专业类型"};
+    return keys;
+}
+
+std::string GarbageModify(const Targets& t, NewIds&) {
+    if (t.items.empty()) return "";
+    return "modify " + Pick(t.items, t) + GarbagePairs(ItemNumberKeys(), false);
+}
+
+std::string GarbageRelation(const Targets& t, NewIds&) {
+    if (t.items.empty()) return "";
+    return "relation " + Pick(t.items, t) + " " + Garbage();
+}
+
+std::string GarbageSet(const Targets& t, NewIds&) {
+    const auto targets = Joined({&t.nodes, &t.schemeNodes});
+    if (targets.empty()) return "";
+    return "set " + Pick(targets, t) + GarbagePairs(NodeNumberKeys(), true);
+}
+
+std::string GarbageScheme(const Targets& t, NewIds&) {
+    const auto targets = Joined({&t.schemeNodes, &t.items, &t.norms});
+    if (targets.empty()) return "";
+    return "scheme " + Pick(targets, t) + GarbagePairs({"数量", "含量", "单位", "计算式"}, false);
+}
+
+// Sub-project ids the batch model does not know, mixed with those it does.
+std::string UnknownSubIds(const Targets& t) {
+    std::vector<std::string> ids = {"S9", "\"\"", "\",\"", "S1,S9", "S1,S1", Garbage()};
+    for (const std::string& id : t.subIds) ids.push_back(id + ",S9");
+    return OneOf(ids);
+}
+
+std::string GarbageBill(const Targets& t, NewIds&) {
+    if (t.bills.empty()) return "";
+    std::string line = "bill " + Pick(t.bills, t) + " " +
+                       (OneIn(2) ? UnknownSubIds(t) : SubIds(t)) + " " +
+                       (OneIn(4) ? "单位" : "计算式") + " " + Garbage();
+    if (OneIn(3)) line += " --keep-formula";
+    return line;
+}
+
+std::string GarbageModifyItem(const Targets& t, NewIds&) {
+    return "modifyitem " + Pick(Joined({&t.holders, &t.nodes}), t) +
+           GarbagePairs({"计取比例", "专业类型", "项目标志", "编码"}, false);
+}
+
+std::string GarbageAddWast(const Targets& t, NewIds& ids) {
+    const auto parents = Joined({&t.bills, &t.wastages, &t.norms});
+    if (parents.empty()) return "";
+    return OneOf<std::string>({"addwast ", "addself "}) + Pick(parents, t) + " " + ids.Next() +
+           " " + OneOf<std::string>({"5", "10", "4"}) + GarbagePairs(ItemNumberKeys(), false);
+}
+
 void AsSessionLine(vxhost::Session& session, const std::string& line) {
     session.RunLine(line, 0);
 }
@@ -433,7 +527,8 @@ int SplitFlagByRule(const ProjectState& state, const std::string& id) {
 
 // The delete command sets the former parent's split flag by its rule on undo too, directly,
 // instead of taking its write back: one of the two states holds the rule's value (a later
-// command's undo or redo may have given the flag another).
+// command's undo or redo may have given the flag another), or the flag now holds the value the
+// rule gave at some moment of the session (a later undo took away what the rule counted then).
 bool SplitFlagSetByRule(const Difference& d, const Comparison& c) {
     if (WhatOfPlace(d.place) != ".拆分") return false;
     const std::string id = NodeOfPlace(d.place);
@@ -441,7 +536,23 @@ bool SplitFlagSetByRule(const Difference& d, const Comparison& c) {
         const int rule = SplitFlagByRule(state, id);
         return rule >= 0 && value == std::to_string(rule) + "#1";
     };
-    return holdsRule(c.actual, d.actual) || holdsRule(c.expected, d.expected);
+    if (holdsRule(c.actual, d.actual) || holdsRule(c.expected, d.expected)) return true;
+    for (const ProjectState& state : c.passed)
+        if (holdsRule(state, d.actual)) return true;
+    return false;
+}
+
+// A kept write elsewhere (a split flag set by its rule, say) may change what a scheme's hash
+// covers; the scheme observer's evaluation after undo then marks the scheme: its mark follows a
+// difference outside the schemes.
+bool SchemeMarkFollowsAKeptWrite(const Difference& d, const Comparison& c) {
+    if (WhatOfPlace(d.place) != ".标记" || !IsOfType(c.expected, NodeOfPlace(d.place), 512))
+        return false;
+    for (const Difference& other : Differences(c.expected, c.actual)) {
+        const std::string id = NodeOfPlace(other.place);
+        if (!IsOfType(c.expected, id, 512) && !IsOfType(c.actual, id, 512)) return true;
+    }
+    return false;
 }
 
 // With revisions on, the scheme observer tags each node with the kind of its last revision
@@ -540,12 +651,57 @@ const std::vector<StepKind>& SessionSteps() {
     return kinds;
 }
 
+// The host program names only sub-projects the batch model knows; a bill step naming others
+// builds the bill amount command itself, as a damaged selection would hand it the ids.
+void BillWithAnyIds(vxhost::Session& session, const std::string& line) {
+    const std::vector<std::string> words = vxhost::SplitWords(line);
+    host::HostNode* bill =
+        words.size() >= 5 ? host::HostModel::Get().FindNode(FromUtf8(words[1])) : nullptr;
+    if (!bill) return AsSessionLine(session, line);
+    static std::set<std::wstring> texts;  // the ids outlive every command
+    CVxList<const wchar_t*> ids;
+    for (const std::string& id : ListIds(words[2]))
+        ids.Add(texts.insert(FromUtf8(id)).first->c_str());
+    const bool keepFormula = words.size() > 5 && words[5] == "--keep-formula";
+    session.RunCommand(new CBillAmountModifyCmd(
+        bill, ids, vxhost::FieldRecord(bill, words[3], words[4]), !keepFormula));
+}
+
+const std::vector<StepKind>& DamagedSessionSteps() {
+    static const std::vector<StepKind> kinds = [] {
+        std::vector<StepKind> all = SessionSteps();
+        const std::vector<StepKind> garbage = {
+            {"modify with garbage", 6, GarbageModify, AsSessionLine},
+            {"relation with garbage", 3, GarbageRelation, AsSessionLine},
+            {"set with garbage", 5, GarbageSet, AsSessionLine},
+            {"scheme with garbage", 4, GarbageScheme, AsSessionLine},
+            {"bill with garbage or unknown sub-projects", 5, GarbageBill, BillWithAnyIds},
+            {"modifyitem with garbage", 2, GarbageModifyItem, AsSessionLine},
+            {"add with garbage", 3, GarbageAddWast, AsSessionLine},
+        };
+        all.insert(all.end(), garbage.begin(), garbage.end());
+        return all;
+    }();
+    return kinds;
+}
+
 const std::vector<StepKind>& DirectSteps() {
     static const std::vector<StepKind> kinds = {
         {"transport --direct", 1, DirectTransport, AsSessionLine},
         {"precision", 1, Precision, AsSessionLine},
     };
     return kinds;
+}
+
+const std::vector<std::string>& GarbageNumberTexts() {
+    static const std::vector<std::string> texts = {
+        "abc",         "",        "1e999", "-1e999", "nan",
+        "inf",         "-inf",    "--1",   "1e-999", "123456789012345678901234567890123456789",
+        "99999999999", "0x1A",    " 2 ",   "１２",   "2,5",
+        "1.2.3",       "含量",    "(",     "1/0",
+        "\xE5\x90",  // cut inside a character
+        "-0",          "1e308*10"};
+    return texts;
 }
 
 std::string DrawStep(const std::vector<StepKind>& kinds, const Targets& targets, NewIds& ids,
@@ -581,6 +737,8 @@ const std::vector<KeptWrite>& KeptWrites() {
          RevisionTagFollowsHistory},
         {"the delete command sets the former parent's split flag again on undo",
          SplitFlagSetByRule},
+        {"the scheme observer marks a scheme whose content another kept write changed",
+         SchemeMarkFollowsAKeptWrite},
     };
     return kept;
 }
@@ -594,6 +752,9 @@ const std::vector<KeptWrite>& DirectWrites() {
          }},
         {"the scheme observer, hearing it, removes the flagged entries of the other-schemes node",
          FlaggedOtherSchemesLeft},
+        {"the scheme observer, hearing it, takes flagged dependents out of their parent's list "
+         "directly",
+         FlaggedDependentLeftTheList},
         {"revision tags follow the revision history", RevisionTagFollowsHistory},
         {"the settlement observer, hearing it, unlocks the locked settlement bills it changed",
          [](const Difference& d, const Comparison& c) {

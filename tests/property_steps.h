@@ -62,6 +62,12 @@ struct StepKind {
 
 // The steps of a session, undoable (their commands keep what undo needs).
 const std::vector<StepKind>& SessionSteps();
+// The session steps and more of them, with texts that are no numbers where numbers are read,
+// values of the wrong kind and sub-project ids the batch model does not know: for damaged
+// estimates.
+const std::vector<StepKind>& DamagedSessionSteps();
+// Texts that are no plain numbers, as a damaged field or a user may give where a number is read.
+const std::vector<std::string>& GarbageNumberTexts();
 // Steps that write straight into the tree, kept across undo on purpose; a session runs them
 // before its undoable steps, so that undoing everything comes back to the state after them.
 const std::vector<StepKind>& DirectSteps();

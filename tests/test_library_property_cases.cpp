@@ -3,45 +3,14 @@
 // step itself) must leave.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
-#include "frame/object_creator.h"
-#include "standin/model.h"
-#include "tests/fixture.h"
 #include "tests/project_state.h"
-#include "tests/property_steps.h"
-#include "vxhost/estimate.h"
-#include "vxhost/session.h"
+#include "tests/session_case_test.h"
 
 namespace {
 
-class PropertyCaseTest : public vxtest::HostTest {
-protected:
-    void Load(const char* estimate) {
-        project_ = vxhost::LoadEstimate(estimate, "e.json").project;
-        session_ = std::make_unique<vxhost::Session>(*project_, &createObject, out_, err_);
-        observers_ = std::make_unique<vxtest::EveryObserver>(*session_);
-    }
-    void TearDown() override {
-        observers_.reset();
-        session_.reset();
-        HostTest::TearDown();
-    }
-    void Run(const std::string& lines) {
-        std::istringstream in(lines);
-        ASSERT_EQ(session_->RunScript(in, "s.txt"), 0) << err_.str() << out_.str();
-    }
-    // The differences from the state given, as text ("" when there are none).
-    static std::string Changed(const vxtest::ProjectState& before) {
-        return vxtest::Describe(vxtest::Differences(before, vxtest::StateOfAll()));
-    }
-
-    host::HostProject* project_ = nullptr;
-    std::ostringstream out_, err_;
-    std::unique_ptr<vxhost::Session> session_;
-    std::unique_ptr<vxtest::EveryObserver> observers_;
-};
+using PropertyCaseTest = vxtest::SessionCaseTest;
 
 // The other-schemes node lists W1, flagged for removal, and W2. Deleting a resource of the norm
 // item lets the scheme observer remove W1 from it; the delete command's undo gives the node its

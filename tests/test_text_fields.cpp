@@ -1,7 +1,9 @@
 // Texts, lists, field values, number texts and key tables.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <limits>
 #include <vector>
 #include <string>
 #include <cwchar>
@@ -89,6 +91,31 @@ TEST(CObject, ConversionsKeepTheKind) {
     EXPECT_EQ(empty.ToInt(), 0);
     EXPECT_EQ(U8(empty.ToString()), "");
     EXPECT_EQ(real.GetKind(), CObject::Kind::Double);
+}
+
+// An integer read of a number or a text beyond the integers gives the nearest end of their range;
+// one of a number that is no number, or infinite, gives 0.
+TEST(CObject, IntegerReadsBeyondTheIntegersKeepToTheirRange) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        CObject value;
+        int expected;
+    } cases[] = {
+        {CObject(1e300), INT_MAX},
+        {CObject(-1e300), INT_MIN},
+        {CObject(2147483648.5), INT_MAX},
+        {CObject(-2147483647.5), -2147483647},
+        {CObject(inf), 0},
+        {CObject(std::numeric_limits<double>::quiet_NaN()), 0},
+        {CObject(L"99999999999"), INT_MAX},
+        {CObject(L"-123456789012345678901234567890"), INT_MIN},
+        {CObject(L"1e999"), 1},
+        {CObject(L"--1"), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(U8(c.value.ToString()));
+        EXPECT_EQ(c.value.ToInt(), c.expected);
+    }
 }
 
 // Copies share a text; values compare by kind and content as before, whatever they share.

@@ -7,6 +7,23 @@
 
 namespace vxhost {
 
+// splitmix64: the same sequence on every platform, unlike the standard distributions.
+struct SplitMix {
+    std::uint64_t state;
+    std::uint64_t Next() {
+        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    size_t Below(size_t n) { return n == 0 ? 0 : static_cast<size_t>(Next() % n); }
+    bool OneIn(size_t n) { return Below(n) == 0; }
+    template <typename T, size_t N>
+    const T& Of(const T (&choices)[N]) {
+        return choices[Below(N)];
+    }
+};
+
 class Progress;
 
 struct GenerateOptions {

@@ -3,6 +3,7 @@
 #include "standin/field_reads.h"
 
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -141,8 +142,12 @@ int CObject::ToInt() const {
         case Kind::Int:
             return IntOf();
         default: {
+            // Toward zero; a number beyond the integers reads as the nearest end of their range
+            // (converting it would be undefined), one that is no number or infinite as 0.
             double d = DoubleOf();
             if (!std::isfinite(d)) return 0;
+            if (d >= 2147483647.0) return INT_MAX;
+            if (d <= -2147483648.0) return INT_MIN;
             return static_cast<int>(std::trunc(d));
         }
     }

@@ -3,6 +3,7 @@
 #include "standin/utf8.h"
 #include "standin/list_iteration.h"
 
+#include <climits>
 #include <cstdarg>
 #include <cwchar>
 #include <cwctype>
@@ -202,9 +203,14 @@ int CStringW::CompareNoCase(const wchar_t* other) const {
     return a.MakeLower().Compare(b.MakeLower());
 }
 
+// Digits beyond the integers read as the nearest end of their range, as the platform's _wtoi
+// answers them.
 int _wtoi(const wchar_t* s) {
     if (!s) return 0;
-    return static_cast<int>(std::wcstol(s, nullptr, 10));
+    const long v = std::wcstol(s, nullptr, 10);
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
 }
 
 double _wtof(const wchar_t* s) {
