@@ -67,11 +67,15 @@ std::string Bill(const std::string& id, double amount, bool locked) {
     return R"({"id":")" + id + R"(","type":3,"fields":{)" + fields + "}";
 }
 
-// A consumption item whose content 1 carries its parent's amount 4 down.
-std::string Wastage(const std::string& id) {
-    return R"({"id":")" + id +
-           R"(","type":5,"fields":{"编码":"C1","单位":"kg","含量":"1","计算式":"含量*父级量",)"
-           R"("关联父级量":"1","数量":4.0,"市场价":10.5,"预算价":9.0,"运输类别":"钢材"})";
+// A consumption item whose content 1 carries its parent's amount 4 down; the items the steps
+// name have the fields of a priced item, the others only what the amounts need (the state of the
+// whole project is compared after every step, and its size is what that costs).
+std::string Wastage(const std::string& id, bool named) {
+    return R"({"id":")" + id + R"(","type":5,"fields":{"含量":"1","计算式":"含量*父级量",)" +
+           (named ? R"("编码":"C1","单位":"kg","关联父级量":"1","市场价":10.5,"预算价":9.0,)"
+                    R"("运输类别":"钢材",)"
+                  : "") +
+           R"("数量":4.0})";
 }
 
 std::string Proxy(const std::string& id, const std::string& of) {
@@ -87,19 +91,44 @@ std::string Norm(const std::vector<std::string>& listed) {
            list + "]}";
 }
 
+bool Named(const std::vector<int>& chosen, int i) {
+    return std::find(chosen.begin(), chosen.end(), i) != chosen.end();
+}
+
+// The items the steps name: the top, middle and bottom of the chain, the first, middle and last
+// item of the wide bill. Under the sanitizers, whose builds are many times slower, the bottom
+// and the last alone.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+const std::vector<int>& DeepLevels() {
+    static const std::vector<int> levels =
+        kSanitized ? std::vector<int>{kDepth} : std::vector<int>{1, kDepth / 2, kDepth};
+    return levels;
+}
+
+const std::vector<int>& WideChildren() {
+    static const std::vector<int> children =
+        kSanitized ? std::vector<int>{kWidth / 2} : std::vector<int>{1, kWidth / 4, kWidth / 2};
+    return children;
+}
+
 // B1 > W1 > W2 > ... > W100000, with a leaf V10, V20, ... beside the chain; B2 holds a proxy of the
 // top, the middle and the bottom item and a norm item listing them.
 std::string DeepEstimate(const std::vector<int>& levels) {
     std::string chain;
     chain.reserve(static_cast<size_t>(kDepth) * 200);
     for (int i = 1; i <= kDepth; ++i) {
-        chain += Wastage(Id("W", i));
+        chain += Wastage(Id("W", i), Named(levels, i));
         chain += i < kDepth ? ",\"children\":[" : "}";
     }
     // Every tenth item also holds a leaf after the chain, so that a walk from a node in pre-order
     // meets deep nodes after it and before it.
     for (int i = kDepth - 1; i >= 1; --i) {
-        if (i % kLeafEvery == 0) chain += "," + Wastage(Id("V", i)) + "}";
+        if (i % kLeafEvery == 0) chain += "," + Wastage(Id("V", i), false) + "}";
         chain += "]}";
     }
     std::string proxies;
@@ -120,7 +149,8 @@ std::string WideEstimate() {
     std::string children;
     std::vector<std::string> listed;
     for (int i = 1; i <= kWidth / 2; ++i) {
-        children += (i > 1 ? "," : "") + Wastage(Id("W", i)) + "}," + Proxy(Id("X", i), Id("W", i));
+        children += (i > 1 ? "," : "") + Wastage(Id("W", i), Named(WideChildren(), i)) + "}," +
+                    Proxy(Id("X", i), Id("W", i));
         listed.push_back(Id("W", i));
     }
     return Estimate(Bill("B1", 4.0, true) + ",\"children\":[" + children + "]}," +
@@ -244,6 +274,7 @@ struct Loaded {
     std::unique_ptr<vxhost::Session> session;
     std::unique_ptr<vxtest::EveryObserver> observers;
     ProjectState state;
+    std::uint64_t digest = 0;
     vxtest::NewIds ids;
 
     explicit Loaded(const std::string& text) {
@@ -252,7 +283,10 @@ struct Loaded {
         host::HostProject& project = *vxhost::LoadEstimate(text, "hostile.json").project;
         session = std::make_unique<vxhost::Session>(project, &createObject, out, err);
         observers = std::make_unique<vxtest::EveryObserver>(*session);
-        state = vxtest::StateOfAll();
+        Keep(vxtest::StateOfAll());
+        // The shortcut of the steps: the digest of the state built equals the digest made
+        // without building it.
+        EXPECT_EQ(vxtest::DigestOfAll(), digest);
     }
     ~Loaded() {
         observers.reset();
@@ -261,7 +295,8 @@ struct Loaded {
     }
 
     // Runs the step on the chosen nodes; undo gives back the state before it, redo the state
-    // after it, and a last undo leaves the state before it for the next step.
+    // after it, and a last undo leaves the state before it for the next step. Digests of the
+    // states come first; only when one differs are the states built and compared place by place.
     void RunAndTakeBack(const vxtest::StepKind& kind, const std::set<std::string>& chosen) {
         host::HostCommandManager& manager = session->Manager();
         const vxtest::Targets targets = Narrowed(vxtest::TargetsOf(session->Project()), chosen);
@@ -274,20 +309,48 @@ struct Loaded {
             kind.run(*session, line);
         } catch (const vxhost::SessionError&) {
         }
+        // Only what the step kept is undone and redone: the redo list may still hold the
+        // commands of the step before, which a step that keeps none leaves there.
+        const int kept = manager.GetCount() - done;
+        const std::uint64_t after = vxtest::DigestOfAll(true);
+        ASSERT_TRUE(Undo(kept));
+        const bool sameBack = vxtest::DigestOfAll() == digest;
+        ASSERT_TRUE(Redo(kept));
+        const bool sameAfter = vxtest::DigestOfAll(true) == after;
+        ASSERT_TRUE(Undo(kept));
+        if (!sameBack || !sameAfter) CompareStates(kept);
+    }
+
+    bool Undo(int count) {
+        for (int i = 0; i < count; ++i)
+            if (!session->Manager().UndoLast()) return false;
+        return true;
+    }
+    bool Redo(int count) {
+        for (int i = 0; i < count; ++i)
+            if (!session->Manager().RedoLast()) return false;
+        return true;
+    }
+
+    // With the step's commands undone: redo, undo and redo again, the states compared.
+    void CompareStates(int kept) {
+        ASSERT_TRUE(Redo(kept));
         const ProjectState after = vxtest::StateOfAll(true);
         const std::vector<ProjectState> passed{state, after};
-        while (manager.GetCount() > done)
-            ASSERT_TRUE(manager.UndoLast()) << ToUtf8(manager.LastError());
+        ASSERT_TRUE(Undo(kept));
         const ProjectState back = vxtest::StateOfAll();
         EXPECT_EQ(Unaccounted(state, back, passed, vxtest::KeptWrites()), "") << "undo";
-        while (manager.RedoCount() > 0)
-            ASSERT_TRUE(manager.RedoLast()) << ToUtf8(manager.LastError());
+        ASSERT_TRUE(Redo(kept));
         EXPECT_EQ(Unaccounted(InTrees(after), vxtest::StateOfAll(), passed, vxtest::KeptWrites()),
                   "")
             << "redo";
-        while (manager.GetCount() > done)
-            ASSERT_TRUE(manager.UndoLast()) << ToUtf8(manager.LastError());
-        state = back;
+        ASSERT_TRUE(Undo(kept));
+        Keep(back);
+    }
+
+    void Keep(ProjectState now) {
+        state = std::move(now);
+        digest = vxtest::Digest(state);
     }
 
     // A step whose writes stay: only the writes allowed may differ.
@@ -302,7 +365,7 @@ struct Loaded {
         }
         const ProjectState after = vxtest::StateOfAll();
         EXPECT_EQ(Unaccounted(state, after, {state, after}, kept), "");
-        state = after;
+        Keep(after);
     }
 };
 
@@ -322,11 +385,6 @@ std::unique_ptr<Loaded>& DeepTree() {
 std::unique_ptr<Loaded>& WideBill() {
     static std::unique_ptr<Loaded> loaded;
     return loaded;
-}
-
-const std::vector<int>& DeepLevels() {
-    static const std::vector<int> levels{1, kDepth / 2, kDepth};
-    return levels;
 }
 
 // The item of a level and its proxy.
@@ -358,7 +416,7 @@ TEST_P(HostileDeepTree, StepEndsAndUndoRedoAreExact) {
 
 TEST_P(HostileWideBill, StepEndsAndUndoRedoAreExact) {
     const vxtest::StepKind& kind = KindNamed(GetParam());
-    for (int child : {1, kWidth / 4, kWidth / 2}) {
+    for (int child : WideChildren()) {
         SCOPED_TRACE("child " + std::to_string(child));
         RunOn(*WideBill(), kind, AtLevel(child));
     }
