@@ -550,12 +550,11 @@ void CPwReCalcJsBillCostCmdNotify::RemovedItemsRule(CommandBase* cmd, const CStr
     // Grouped by bill, the groups in the order of their first node.
     std::vector<std::pair<IParallelNode*, std::vector<IParallelNode*>>> groups;
     std::unordered_map<IParallelNode*, size_t> groupOf;
-    vxpw::AncestorMemo bills(NodeType::Bill);
     for (IParallelNode* node : dealt) {
         if (!node) continue;
         int t = node->GetType();
         if (t != NodeType::Ration && t != NodeType::Wastage && t != NodeType::OtherCost) continue;
-        IParallelNode* bill = Settlement()->GetParentByType(bills.Below(node), NodeType::Bill);
+        IParallelNode* bill = Settlement()->GetParentByType(node, NodeType::Bill);
         if (!bill || !IsLockedJsBill(bill)) continue;
         auto [it, added] = groupOf.emplace(bill, groups.size());
         if (added) groups.push_back({bill, {}});

@@ -1,11 +1,12 @@
 // Hostile trees: an estimate whose consumption items nest 100,000 levels deep below a bill, and
-// one whose bill holds 200,000 children (with as many proxies under another bill and a norm item
-// listing them). Every step kind of the editing sessions, with every observer attached, runs on
-// nodes at the top, the middle and the bottom of the chain (or the first, middle and last child
-// of the wide bill): each step ends, its undo gives back the whole state as it was (the writes
-// the library keeps across undo allowed by name), and its redo the state after it. Nothing on the
-// way may follow the tree or a dependent list on the call stack, nor do work that grows with the
-// square of the depth or of the sibling count.
+// one whose bill holds 200,000 children (100,000 items, each followed by a proxy of it; a norm
+// item under another bill lists every item). Every step kind of the editing sessions and the
+// precision command, with every observer attached, runs on nodes at the top, the middle and the
+// bottom of the chain (or the first, middle and last item of the wide bill): each step ends, its
+// undo gives back the whole state as it was (the writes the library keeps across undo allowed by
+// name), and its redo the state after it. Nothing on the way may follow the tree or a dependent
+// list on the call stack, nor do work that grows with the square of the depth or of the sibling
+// count: such work does not end within the test's time.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
 
@@ -33,7 +34,7 @@ namespace {
 using vxtest::ProjectState;
 
 constexpr int kDepth = 100000;
-constexpr int kLeafEvery = 10;
+constexpr int kLeafEvery = 4;
 constexpr int kWidth = 200000;
 
 std::string Id(const char* prefix, int n) {
