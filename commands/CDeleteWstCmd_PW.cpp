@@ -89,13 +89,17 @@ struct SiblingQuery {
 };
 
 // A consumption item or bill item under the same parent consumption item, a proxy judged by what
-// it stands for; nothing that this command takes out of the tree.
+// it stands for; nothing that this command takes out of the tree. The search for a focus shows
+// this filter every node of the tree after (or before) the deleted one: the parent item, which
+// a consumption item's own parent usually is, rules out nearly all of them before the climb to
+// the top, so that a chain 100,000 deep is not climbed once per node.
 bool SiblingWastageOrBillFilter(IParallelNode* candidate, void* p) {
     const auto* query = static_cast<const SiblingQuery*>(p);
     IParallelNode* real = pw::quantity::GetRealNode(candidate);
     if (!real || !CFilterFun::WastageOrBillFilter(real, nullptr)) return false;
-    if (IsWithin(real, *query->beingDeleted)) return false;
-    return pw::CDataTreeEx::GetParentWst(real->GetProjectId(), real) == query->parentItem;
+    if (pw::CDataTreeEx::GetParentWst(real->GetProjectId(), real) != query->parentItem)
+        return false;
+    return !IsWithin(real, *query->beingDeleted);
 }
 
 }  // namespace

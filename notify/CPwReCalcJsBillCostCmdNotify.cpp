@@ -23,6 +23,7 @@
 #include "frond/node_views.h"
 #include "frond/revise_event.h"
 #include "services/project_items.h"
+#include "../frame/ancestor_memo.h"
 #include "../frame/node_types.h"
 #include "../frame/fields.h"
 #include "../frame/node_cast.h"
@@ -87,11 +88,12 @@ unsigned long BillHash(IParallelNode* bill) {
 }
 
 // The consumption filter of the cost children: a consumption item outside the residue-clearing
-// speciality, or a mix-proportion material.
-bool IsCostWastage(IParallelNode* node) {
+// speciality, or a mix-proportion material. The speciality is asked from the node below the
+// project item, which the memo finds without climbing every node's way up again.
+bool IsCostWastage(IParallelNode* node, vxpw::AncestorMemo& projectItems) {
     if (node->GetType() != NodeType::Wastage || !vxpw::NodeCast<model::quantity::IWastage>(node))
         return false;
-    return Settlement()->GetWastSpceArr(node) != ResidueSpeciality() ||
+    return Settlement()->GetWastSpceArr(projectItems.Below(node)) != ResidueSpeciality() ||
            Settlement()->IsPhbRcjMat(node);
 }
 
@@ -105,14 +107,15 @@ struct CostChildren {
     std::vector<IParallelNode*> rations;
     std::vector<IParallelNode*> wastages;
     std::vector<IParallelNode*> others;
+    vxpw::AncestorMemo projectItems{NodeType::ProjectItem};
 
     enum class Group { None, Ration, Wastage, Other };
 
-    static Group Classify(IParallelNode* node, int type) {
+    static Group Classify(IParallelNode* node, int type, vxpw::AncestorMemo& projectItems) {
         // A bill is no cost child (the walk still goes below it).
         if (type == NodeType::Bill) return Group::None;
         if (common::filter::CFilterFun::RationFilter(node, nullptr)) return Group::Ration;
-        if (type == NodeType::Wastage && IsCostWastage(node)) return Group::Wastage;
+        if (type == NodeType::Wastage && IsCostWastage(node, projectItems)) return Group::Wastage;
         if (IsCostType(type)) return Group::Other;
         return Group::None;
     }
@@ -123,7 +126,7 @@ struct CostChildren {
         if (group == Group::Other) others.push_back(node);
     }
 
-    void Sort(IParallelNode* node) { Add(node, Classify(node, node->GetType())); }
+    void Sort(IParallelNode* node) { Add(node, Classify(node, node->GetType(), projectItems)); }
 
     // Its norm items, then its consumption items, then its nodes of types 10, 7, 8 and 9, each
     // group in pre-order (as three filtered walks would give them).
@@ -346,6 +349,7 @@ void CPwReCalcJsBillCostCmdNotify::TakeSnapshot() {
         CostChildren children;
     };
     std::vector<Open> open;
+    vxpw::AncestorMemo projectItems(NodeType::ProjectItem);
     std::vector<std::pair<IParallelNode*, size_t>> stack{{root, 0}};
     while (!stack.empty()) {
         auto [node, depth] = stack.back();
@@ -360,7 +364,7 @@ void CPwReCalcJsBillCostCmdNotify::TakeSnapshot() {
         if (bill && common::filter::CFilterFun::BidLockBillFilter(node, nullptr))
             m_bidLockedBills.insert(node);
         if (!open.empty()) {
-            const CostChildren::Group group = CostChildren::Classify(node, type);
+            const CostChildren::Group group = CostChildren::Classify(node, type, projectItems);
             for (Open& o : open) o.children.Add(node, group);
         }
         if (bill && IsLockedJsBill(node) && vxpw::NodeCast<IParallelNodeEx>(node))

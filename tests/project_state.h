@@ -3,6 +3,7 @@
 // batch values. Built without recursion, so that very deep trees can be compared too.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +21,13 @@ using ProjectState = std::map<std::string, std::string>;
 // Every project of the host model: item, scheme and batch trees and batch values; with outOfTree
 // also the project's nodes out of its trees (parent "(out)"), as a deleted node is.
 ProjectState StateOfAll(bool outOfTree = false);
+
+// A digest of StateOfAll(outOfTree) without building it: equal states have equal digests, and
+// Digest(StateOfAll(o)) == DigestOfAll(o). For checking many large states quickly, a difference
+// then looked at in the states themselves.
+std::uint64_t DigestOfAll(bool outOfTree = false);
+std::uint64_t Digest(const ProjectState& state);
+std::uint64_t DigestOfPlace(const std::string& place, const std::string& value);
 
 // One place whose content differs; "(none)" where a state has nothing there.
 struct Difference {

@@ -149,11 +149,23 @@ void PrintTree(std::ostream& out, HostNode* node) {
         int depth;
         bool reference;
     };
+    const std::string deepest(static_cast<size_t>(kTreeIndentLevels) * 2, ' ');
+    bool toldOfCap = false;
     std::vector<Item> stack{{node, 0, false}};
     while (!stack.empty()) {
         Item item = stack.back();
         stack.pop_back();
-        out << "  " << std::string(static_cast<size_t>(item.depth) * 2, ' ');
+        if (item.depth <= kTreeIndentLevels) {
+            out << "  " << std::string(static_cast<size_t>(item.depth) * 2, ' ');
+        } else {
+            // Indenting every level would make the text of a deep tree grow with the square of
+            // its depth; below the cap each line names its level instead.
+            if (!toldOfCap)
+                out << "  " << deepest << "(levels below " << kTreeIndentLevels
+                    << " are not indented further; each line names its level)\n";
+            toldOfCap = true;
+            out << "  " << deepest << "[" << item.depth << "] ";
+        }
         if (item.reference) {
             out << Id(item.node) << " (reference entry)\n";
             continue;

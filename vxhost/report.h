@@ -35,7 +35,10 @@ int PrintChanges(std::ostream& out, const host::Journal& journal, bool colour = 
 // The node, its place, every field with its kind and, for bills and sub-projects of a batch
 // project, its batch values.
 void PrintNode(std::ostream& out, host::HostNode* node);
-// The subtree, one line per node; reference entries are marked and not followed.
+// The subtree, one line per node, indented by level down to kTreeIndentLevels; a deeper line is
+// indented as that level and names its own level ("[41] W41 ..."), so that the text of a tree
+// 100,000 deep grows with its node count. Reference entries are marked and not followed.
+inline constexpr int kTreeIndentLevels = 40;
 void PrintTree(std::ostream& out, host::HostNode* node);
 
 // yes, no, ok, cancel; -1 for another word.

@@ -134,8 +134,12 @@ CStringW CalcWastageAmount(const CStringW& formula, const CStringW& content, IPa
 
 void GetParentNodeAmount(const wchar_t* projectId, IParallelNode* node, double& amount) {
     const double before = amount;
-    // The batch model answers only for sub-project ids and bills it keeps values of.
-    host::SubProjectAmount(projectId, CToolKit::GetParentBillNode(node), amount);
+    // The batch model answers only for sub-project ids and bills it keeps values of. The bill is
+    // looked for only when the id names a sub-project: recomputing every item of a chain 100,000
+    // deep must not climb to the bill from each of them.
+    host::PcModel* model = node ? host::FindBatchModel(node->GetProjectId()) : nullptr;
+    if (model && projectId && model->SubProject(projectId))
+        host::SubProjectAmount(projectId, CToolKit::GetParentBillNode(node), amount);
     host::HostModel::Get().Record(
         L"GetParentNodeAmount",
         {projectId ? projectId : L"", Text(before).str(), Text(amount).str()}, {node});
