@@ -33,8 +33,8 @@ void SessionUndoesAndRedoesExactly(host::HostProject& project, const std::vector
 // writes it there (what a test damages in the model after loading is not in it).
 void NoteSessionEstimate(const std::string& text);
 
-// The steps run by kind over the sessions of the last fixed property check, and how many of them the user got an
-// error for.
+// The steps run by kind over the sessions of the last fixed property check, and how many of them
+// the user got an error for.
 struct StepTally {
     int run = 0;
     int refused = 0;
