@@ -1,7 +1,9 @@
 // The command framework: managers, observers, base commands, journal and rollback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "frond/exception.h"
@@ -297,4 +299,77 @@ TEST_F(CommandTest, RemoveChildCommandTakesTheFirstEntryAndPutsItBack) {
     EXPECT_FALSE(item->IsDetached());
     cmd.ExecuteUndo();
     EXPECT_EQ(other->GetChild(0), item);
+}
+
+// The ids of a list, comma-separated.
+static std::string Ids(const std::vector<HostNode*>& list) {
+    std::string out;
+    for (HostNode* n : list) out += (out.empty() ? "" : ",") + ToUtf8(n->Id());
+    return out;
+}
+
+static std::string ChildIds(HostNode* parent) {
+    std::vector<HostNode*> list;
+    for (int i = 0; i < parent->GetChildCount(); ++i)
+        list.push_back(dynamic_cast<HostNode*>(parent->GetChild(i)));
+    return Ids(list);
+}
+
+// One list changed many times in a run (emptied, filled again, changed in the middle), beside a
+// node listed from elsewhere: a mark gives each list as it stood there, and a rollback gives back
+// every list, parent and detached state as the journal found them.
+TEST_F(CommandTest, JournalGivesEachListAtAMarkAndRollsEveryChangeBack) {
+    HostNode* p = Add(Project().itemRoot, 3, L"P");
+    HostNode* a = Add(p, 5, L"A");
+    HostNode* b = Add(p, 5, L"B");
+    HostNode* c = Add(p, 5, L"C");
+    HostNode* q = Add(Project().itemRoot, 3, L"Q");
+    HostNode* r = Add(q, 5, L"R");
+    const std::string before = vxtest::SnapshotAll();
+
+    host::Journal journal;
+    host::Journal::Mark opening{}, middle{};
+    {
+        host::JournalScope scope(journal);
+        opening = journal.Here();
+        p->RemoveAllChildren(false);
+        p->InsertChild(0, c);
+        p->InsertChild(0, a);
+        p->InsertChild(99, r);  // a reference entry: R stays Q's child
+        middle = journal.Here();
+        p->RemoveChild(1);
+        p->InsertChild(1, b);
+        q->RemoveChild(0);
+        EXPECT_EQ(ChildIds(p), "A,B,R");
+        EXPECT_TRUE(c->IsDetached());
+        EXPECT_TRUE(r->IsDetached());
+    }
+
+    for (auto [mark, p0, q0] : {std::tuple{opening, "A,B,C", "R"}, {middle, "A,C,R", "R"}}) {
+        std::vector<host::StructureRecord> records;
+        ASSERT_TRUE(journal.StructureSince(mark, records));
+        std::vector<std::string> lists;
+        for (const host::StructureRecord& record : records)
+            lists.push_back(record.listBefore
+                                ? ToUtf8(record.parent->Id()) + ":" + Ids(*record.listBefore)
+                                : "-");
+        std::vector<std::string> expected(records.size(), "-");
+        expected[0] = std::string("P:") + p0;
+        auto firstOfQ = std::find_if(records.begin(), records.end(),
+                                     [q](const auto& record) { return record.parent == q; });
+        ASSERT_NE(firstOfQ, records.end());
+        expected[static_cast<size_t>(firstOfQ - records.begin())] = std::string("Q:") + q0;
+        EXPECT_EQ(lists, expected);
+    }
+
+    journal.Rollback();
+    EXPECT_EQ(ChildIds(p), "A,B,C");
+    EXPECT_EQ(ChildIds(q), "R");
+    for (HostNode* n : {a, b, c}) {
+        EXPECT_EQ(n->GetParent(), p);
+        EXPECT_FALSE(n->IsDetached());
+    }
+    EXPECT_EQ(r->GetParent(), q);
+    EXPECT_FALSE(r->IsDetached());
+    EXPECT_EQ(vxtest::SnapshotAll(), before);
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -54,11 +55,12 @@ struct HOST_API ValueChange {
     ZjFrondEx::data::CObject newValue;
 };
 
-// A change of a parent's list as the journal recorded it: the list before it and the child that
-// came in or went out, with the child's parent before.
+// A change of a parent's list as the journal recorded it: the child that came in or went out,
+// with the child's parent before; on the parent's first record since the mark also the parent's
+// list as it stood at the mark (null on its later records).
 struct HOST_API StructureRecord {
     HostNode* parent;
-    const std::vector<HostNode*>* listBefore;
+    std::shared_ptr<const std::vector<HostNode*>> listBefore;
     HostNode* child;
     HostNode* childParentBefore;
 };
@@ -68,8 +70,11 @@ struct HOST_API StructureRecord {
 class HOST_API Journal {
 public:
     void OnFieldWrite(HostNode* node, int keyId, const ZjFrondEx::data::CObject* old);
-    void RecordStructure(HostNode* parent, const std::vector<HostNode*>& listBefore,
-                         HostNode* child, HostNode* childParent, bool childDetached,
+    // A child inserted at (or removed from) that index of the parent's list, which read
+    // listBefore until then. The list itself is kept at the parent's first change only; later
+    // changes keep the index, so that a run changing one list n times records O(n), not O(n²).
+    void RecordStructure(HostNode* parent, const std::vector<HostNode*>& listBefore, int index,
+                         bool inserted, HostNode* child, HostNode* childParent, bool childDetached,
                          bool childAttached);
     // A write of journaled values, with the value it replaces (null: there was none).
     void OnValueWrite(JournaledValues* values, const std::wstring& row, const std::wstring& key,
@@ -104,7 +109,11 @@ public:
 
 private:
     struct Entry;
+    // The list as it stood before entry `upTo`, from the parent's first entry at `from` on.
+    std::vector<HostNode*> ListBefore(size_t from, size_t upTo) const;
     std::vector<std::shared_ptr<Entry>> entries_;
+    // Per parent whose list changed, the entry that keeps its list as it was at the opening.
+    std::unordered_map<HostNode*, size_t> firstChange_;
     std::vector<std::wstring> externalText_;
     unsigned long serial_ = NextSerial();
     static unsigned long NextSerial();

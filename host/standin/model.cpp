@@ -20,6 +20,20 @@ namespace host {
 
 namespace {
 
+// A journaled change of a list, made again on a copy of the list before it.
+void RedoListChange(std::vector<HostNode*>& list, int index, bool inserted, HostNode* child) {
+    const auto at = static_cast<size_t>(index);
+    if (inserted && at <= list.size())
+        list.insert(list.begin() + index, child);
+    else if (!inserted && at < list.size() && list[at] == child)
+        list.erase(list.begin() + index);
+}
+
+// A journaled change of a list, taken back on the list after it.
+void UndoListChange(std::vector<HostNode*>& list, int index, bool inserted, HostNode* child) {
+    RedoListChange(list, index, !inserted, child);
+}
+
 struct KeyTable {
     std::unordered_map<std::wstring, int> ids;
     std::vector<std::wstring> texts;
@@ -65,8 +79,12 @@ struct Journal::Entry {
     int keyId = -1;
     bool had = false;
     CObject old;
-    // Structure: the parent whose list changed, its list before, the child's state before.
+    // Structure: the parent whose list changed, where the child came in or went out, the
+    // child's state before; the parent's list before on its first change only.
     HostNode* parent = nullptr;
+    int index = -1;
+    bool inserted = false;
+    bool hasList = false;
     std::vector<HostNode*> listBefore;
     HostNode* childParentBefore = nullptr;
     bool childDetachedBefore = false;
@@ -90,13 +108,18 @@ void Journal::OnFieldWrite(HostNode* node, int keyId, const CObject* old) {
     entries_.push_back(std::move(e));
 }
 
-void Journal::RecordStructure(HostNode* parent, const std::vector<HostNode*>& listBefore,
-                              HostNode* child, HostNode* childParent, bool childDetached,
-                              bool childAttached) {
+void Journal::RecordStructure(HostNode* parent, const std::vector<HostNode*>& listBefore, int index,
+                              bool inserted, HostNode* child, HostNode* childParent,
+                              bool childDetached, bool childAttached) {
     auto e = std::make_shared<Entry>();
     e->kind = Entry::Kind::Structure;
     e->parent = parent;
-    e->listBefore = listBefore;
+    e->index = index;
+    e->inserted = inserted;
+    if (firstChange_.emplace(parent, entries_.size()).second) {
+        e->hasList = true;
+        e->listBefore = listBefore;
+    }
     e->node = child;
     e->childParentBefore = childParent;
     e->childDetachedBefore = childDetached;
@@ -180,7 +203,10 @@ void Journal::Rollback() {
                 break;
             }
             case Entry::Kind::Structure:
-                e.parent->children_ = e.listBefore;
+                if (e.hasList)
+                    e.parent->children_ = e.listBefore;
+                else
+                    UndoListChange(e.parent->children_, e.index, e.inserted, e.node);
                 if (e.node) {
                     e.node->parent_ = e.childParentBefore;
                     e.node->detached_ = e.childDetachedBefore;
@@ -200,6 +226,7 @@ void Journal::Rollback() {
     // The commands the entries kept go newest first.
     while (!entries.empty()) entries.pop_back();
     externalText_.clear();
+    firstChange_.clear();
     serial_ = NextSerial();
 }
 
@@ -208,12 +235,28 @@ unsigned long Journal::NextSerial() {
     return ++next;
 }
 
+std::vector<HostNode*> Journal::ListBefore(size_t from, size_t upTo) const {
+    std::vector<HostNode*> list = entries_[from]->listBefore;
+    HostNode* parent = entries_[from]->parent;
+    for (size_t i = from; i < upTo; ++i) {
+        const Entry& e = *entries_[i];
+        if (e.kind == Entry::Kind::Structure && e.parent == parent)
+            RedoListChange(list, e.index, e.inserted, e.node);
+    }
+    return list;
+}
+
 bool Journal::StructureSince(Mark mark, std::vector<StructureRecord>& out) const {
     if (mark.serial != serial_ || mark.entries > entries_.size()) return false;
+    std::unordered_map<HostNode*, bool> listed;
     for (size_t i = mark.entries; i < entries_.size(); ++i) {
         const Entry& e = *entries_[i];
-        if (e.kind == Entry::Kind::Structure)
-            out.push_back({e.parent, &e.listBefore, e.node, e.childParentBefore});
+        if (e.kind != Entry::Kind::Structure) continue;
+        std::shared_ptr<const std::vector<HostNode*>> before;
+        if (listed.emplace(e.parent, true).second)
+            before = std::make_shared<const std::vector<HostNode*>>(
+                ListBefore(firstChange_.at(e.parent), i));
+        out.push_back({e.parent, std::move(before), e.node, e.childParentBefore});
     }
     return true;
 }
@@ -238,12 +281,11 @@ std::vector<FieldChange> Journal::FieldChanges() const {
 
 std::vector<StructureChange> Journal::StructureChanges() const {
     std::vector<StructureChange> out;
-    std::vector<HostNode*> seen;
+    std::unordered_set<HostNode*> seen;
     for (auto& ep : entries_) {
         const Entry& e = *ep;
         if (e.kind != Entry::Kind::Structure || !e.node) continue;
-        if (std::find(seen.begin(), seen.end(), e.node) != seen.end()) continue;
-        seen.push_back(e.node);
+        if (!seen.insert(e.node).second) continue;
         bool now = e.node->IsAttached();
         if (now != e.childAttachedBefore) out.push_back({e.node, now});
     }
@@ -295,10 +337,11 @@ void HostNode::MarkNode(bool mark) {
 namespace {
 
 // Journals a structural change of parent's list with the child's state before it.
-void JournalStructure(HostNode* parent, const std::vector<HostNode*>& listBefore, HostNode* child,
-                      HostNode* childParent, bool childDetached, bool childAttached) {
+void JournalStructure(HostNode* parent, const std::vector<HostNode*>& listBefore, size_t index,
+                      bool inserted, HostNode* child, HostNode* childParent, bool childDetached) {
     if (Journal* j = HostModel::Get().ActiveJournal())
-        j->RecordStructure(parent, listBefore, child, childParent, childDetached, childAttached);
+        j->RecordStructure(parent, listBefore, static_cast<int>(index), inserted, child,
+                           childParent, childDetached, child->IsAttached());
 }
 
 }  // namespace
@@ -308,14 +351,14 @@ void HostNode::InsertChild(int index, IParallelNode* child) {
 }
 
 void HostNode::InsertHostChild(int index, HostNode* c) {
-    if (HostModel::Get().ActiveJournal())
-        JournalStructure(this, children_, c, c->parent_, c->detached_, c->IsAttached());
-    if (c->parent_ &&
-        (c->parent_ != this || std::find(children_.begin(), children_.end(), c) != children_.end()))
-        c->shared_ = true;
     size_t at = index < 0 || static_cast<size_t>(index) > children_.size()
                     ? children_.size()
                     : static_cast<size_t>(index);
+    if (HostModel::Get().ActiveJournal())
+        JournalStructure(this, children_, at, true, c, c->parent_, c->detached_);
+    if (c->parent_ &&
+        (c->parent_ != this || std::find(children_.begin(), children_.end(), c) != children_.end()))
+        c->shared_ = true;
     children_.insert(children_.begin() + static_cast<long>(at), c);
     if (c->parent_ == nullptr) {
         c->parent_ = this;
@@ -330,7 +373,8 @@ void HostNode::RemoveChild(int index) {
     if (index < 0 || static_cast<size_t>(index) >= children_.size()) return;
     HostNode* c = children_[static_cast<size_t>(index)];
     if (HostModel::Get().ActiveJournal())
-        JournalStructure(this, children_, c, c->parent_, c->detached_, c->IsAttached());
+        JournalStructure(this, children_, static_cast<size_t>(index), false, c, c->parent_,
+                         c->detached_);
     children_.erase(children_.begin() + index);
     if (c->parent_ == this && std::find(children_.begin(), children_.end(), c) == children_.end())
         c->detached_ = true;

@@ -1,6 +1,7 @@
 #include "standin/taken_out.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -17,7 +18,7 @@ class TreesAtMark {
 public:
     explicit TreesAtMark(const std::vector<StructureRecord>& records) {
         for (const StructureRecord& r : records) {
-            lists_.emplace(r.parent, r.listBefore);
+            if (r.listBefore) lists_.emplace(r.parent, r.listBefore);
             if (r.child) parents_.emplace(r.child, r.childParentBefore);
         }
     }
@@ -50,7 +51,7 @@ public:
     }
 
 private:
-    std::unordered_map<HostNode*, const std::vector<HostNode*>*> lists_;
+    std::unordered_map<HostNode*, std::shared_ptr<const std::vector<HostNode*>>> lists_;
     std::unordered_map<HostNode*, HostNode*> parents_;
 };
 
