@@ -2,6 +2,7 @@
 // toolkits the paste repairs call.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "standin/field_reads.h"
 #include "standin/ration_xs_table.h"
 #include "standin/service_registry.h"
+#include "standin/utf8.h"
 #include "frond/tree.h"
 #include "tests/paste_fixture.h"
 
@@ -235,6 +237,77 @@ TEST_F(ClipboardTest, SchemeHashIgnoresMarksHashesAndEditTagsAndStatisticsOnlyQu
     EXPECT_EQ(CVxPwModelToolkit::GetSchemeHashVal(scheme, true), stat);
     child->SetFieldValue(L"数量", CObject(3.0));
     EXPECT_NE(CVxPwModelToolkit::GetSchemeHashVal(scheme, true), stat);
+}
+
+// The scheme hash as first written: the node's type, then its fields copied, sorted by key and
+// converted to UTF-8 text (key, 0x1f, value, 0x1e), FNV-1a over the bytes.
+int SchemeHashAsFirstWritten(IParallelNode* scheme, bool stat) {
+    std::uint32_t h = 2166136261u;
+    auto add = [&h](const std::string& bytes) {
+        for (unsigned char c : bytes) {
+            h ^= c;
+            h *= 16777619u;
+        }
+    };
+    auto leftOut = [](const std::wstring& key) {
+        return key == L"hashvalue" || key == L"aftstarhashvalue" || key == L"stathashvalue" ||
+               key == L"LastEditTag" || key == Key(2).str();
+    };
+    auto quantity = [](const std::wstring& key) {
+        return key == Key(3).str() || key == Key(5).str() || key == Key(6).str() ||
+               key == Key(8).str();
+    };
+    std::vector<IParallelNode*> stack{scheme};
+    while (!stack.empty()) {
+        IParallelNode* node = stack.back();
+        stack.pop_back();
+        for (int i = node->GetChildCount() - 1; i >= 0; --i) stack.push_back(node->GetChild(i));
+        add(std::to_string(node->GetType()) + "\x1d");
+        if (stat && node == scheme) continue;
+        auto* owner = dynamic_cast<HostNode*>(node);
+        if (auto* proxy = dynamic_cast<model::quantity::IWastageProxy*>(node))
+            owner = dynamic_cast<HostNode*>(proxy->GetRealWastage());
+        if (!owner) continue;
+        for (auto& [key, value] : owner->SortedFields()) {
+            if (leftOut(key) || (stat && !quantity(key))) continue;
+            add(ToUtf8(key) + "\x1f" + ToUtf8(value.ToString().str()) + "\x1e");
+        }
+    }
+    auto value = static_cast<int>(h);
+    return value == 0 ? 1 : value;
+}
+
+// Hashes that estimates and their sessions keep must read as they always did: Chinese keys and
+// texts, characters beyond the basic plane, integers, doubles, empty texts, left-out keys, a
+// proxy of an item elsewhere and one of nothing.
+TEST_F(ClipboardTest, SchemeHashReadsAsItWasFirstWritten) {
+    HostNode* real = Add(bill, 5, L"W9",
+                         {{L"名称", CObject(L"电缆𠀋")},
+                          {L"数量", CObject(2.5)},
+                          {L"含量", CObject(3)},
+                          {L"单价", CObject(L"")},
+                          {L"hashvalue", CObject(4)}});
+    HostNode* scheme = Add(Project().schemeRoot, 512, L"S9",
+                           {{L"名称", CObject(L"方案")},
+                            {L"标记", CObject(L"修")},
+                            {L"hashvalue", CObject(17)},
+                            {L"LastEditTag", CObject(L"改")}});
+    HostNode* item = Add(scheme, 514, L"SI9",
+                         {{L"编码", CObject(L"FX0001")},
+                          {L"数量", CObject(1.0 / 3.0)},
+                          {L"zeta", CObject(-7)},
+                          {L"Alpha", CObject(L"x\u00e9\u4e2d")}});
+    AddProxy(item, 513, real, L"SX9", {{L"计算式", CObject(L"含量")}});
+    AddProxy(item, 513, nullptr, L"SX8");
+    const std::wstring content = Key(8).str();
+    Add(item, 5, L"W8", {{L"名称", CObject(L"螺栓")}, {content.c_str(), CObject(1e-9)}});
+    for (bool stat : {false, true}) {
+        SCOPED_TRACE(stat);
+        EXPECT_EQ(CVxPwModelToolkit::GetSchemeHashVal(scheme, stat),
+                  SchemeHashAsFirstWritten(scheme, stat));
+        EXPECT_EQ(CVxPwModelToolkit::GetSchemeHashVal(item, stat),
+                  SchemeHashAsFirstWritten(item, stat));
+    }
 }
 
 TEST_F(ClipboardTest, ProjectTestsReadTheirProperties) {

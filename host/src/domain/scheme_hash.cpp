@@ -1,44 +1,85 @@
 // The scheme hash: what the scheme observer compares with the hash a scheme was confirmed with.
+// The scheme observer takes it of every tracked scheme after every command, so it reads the
+// stored fields in place: no field list copied, no text converted or allocated per field.
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "domain/pw_toolkits.h"
 #include "frond/node_views.h"
 #include "standin/key_text.h"
 #include "standin/model.h"
 #include "standin/tree_walk.h"
-#include "standin/utf8.h"
 
 using frond::parallel::IParallelNode;
+using ZjFrondEx::data::CObject;
 
 namespace {
 
+// FNV-1a over the UTF-8 bytes of what it is given.
 class Fnv1a32 {
 public:
+    void Add(unsigned char c) {
+        h_ ^= c;
+        h_ *= 16777619u;
+    }
     void Add(std::string_view bytes) {
-        for (unsigned char c : bytes) {
-            h_ ^= c;
-            h_ *= 16777619u;
+        for (unsigned char c : bytes) Add(c);
+    }
+    // The bytes ToUtf8 writes for the text, each cut to its low eight bits as it does.
+    void AddUtf8(std::wstring_view text) {
+        for (wchar_t wc : text) {
+            auto c = static_cast<std::uint32_t>(wc);
+            if (c < 0x80) {
+                Add(static_cast<unsigned char>(c));
+            } else if (c < 0x800) {
+                Add(static_cast<unsigned char>(0xC0 | (c >> 6)));
+                Add(static_cast<unsigned char>(0x80 | (c & 0x3F)));
+            } else if (c < 0x10000) {
+                Add(static_cast<unsigned char>(0xE0 | (c >> 12)));
+                Add(static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F)));
+                Add(static_cast<unsigned char>(0x80 | (c & 0x3F)));
+            } else {
+                Add(static_cast<unsigned char>(0xF0 | (c >> 18)));
+                Add(static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F)));
+                Add(static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F)));
+                Add(static_cast<unsigned char>(0x80 | (c & 0x3F)));
+            }
         }
     }
-    void Add(std::wstring_view text) { Add(std::string_view(ToUtf8(text))); }
+    void AddType(int type) {
+        char digits[16];
+        auto end = std::to_chars(digits, digits + sizeof digits, type).ptr;
+        Add(std::string_view(digits, static_cast<size_t>(end - digits)));
+        Add(static_cast<unsigned char>(0x1d));
+    }
     std::uint32_t Value() const { return h_; }
 
 private:
     std::uint32_t h_ = 2166136261u;
 };
 
-bool IsLeftOut(const std::wstring& key) {
-    return key == L"hashvalue" || key == L"aftstarhashvalue" || key == L"stathashvalue" ||
-           key == L"LastEditTag" || key == host::FieldKey(2).str();
-}
+// The interned ids of the keys the hash leaves out and of the quantities the statistics hash
+// keeps; -1 for a key no node holds yet.
+struct HashKeys {
+    int leftOut[5];
+    int quantities[4];
 
-bool IsQuantity(const std::wstring& key) {
-    for (int n : {3, 5, 6, 8})
-        if (key == host::FieldKey(n).str()) return true;
-    return false;
-}
+    HashKeys() {
+        const std::wstring named[] = {L"hashvalue", L"aftstarhashvalue", L"stathashvalue",
+                                      L"LastEditTag", host::FieldKey(2).str()};
+        for (int i = 0; i < 5; ++i) leftOut[i] = host::FindKey(named[i]);
+        const int numbers[] = {3, 5, 6, 8};
+        for (int i = 0; i < 4; ++i) quantities[i] = host::FindKey(host::FieldKey(numbers[i]).str());
+    }
+    bool IsLeftOut(int key) const { return std::find(leftOut, leftOut + 5, key) != leftOut + 5; }
+    bool IsQuantity(int key) const {
+        return std::find(quantities, quantities + 4, key) != quantities + 4;
+    }
+};
 
 // Whose fields a node contributes: what a proxy stands for, else the node itself.
 host::HostNode* FieldOwner(IParallelNode* node) {
@@ -47,16 +88,30 @@ host::HostNode* FieldOwner(IParallelNode* node) {
     return dynamic_cast<host::HostNode*>(node);
 }
 
-void AddNode(Fnv1a32& hash, IParallelNode* node, bool quantitiesOnly) {
-    hash.Add(std::to_string(node->GetType()) + "\x1d");
-    host::HostNode* owner = FieldOwner(node);
+struct Field {
+    const std::wstring* key;
+    const CObject* value;
+};
+
+// The node's type, then each counted field in ordinal key order: key, 0x1f, value, 0x1e.
+void AddNode(Fnv1a32& hash, IParallelNode* node, bool quantitiesOnly, const HashKeys& keys,
+             std::vector<Field>& fields) {
+    hash.AddType(node->GetType());
+    const host::HostNode* owner = FieldOwner(node);
     if (!owner) return;
-    for (auto& [key, value] : owner->SortedFields()) {
-        if (IsLeftOut(key) || (quantitiesOnly && !IsQuantity(key))) continue;
-        hash.Add(std::wstring_view(key));
-        hash.Add(std::string_view("\x1f"));
-        hash.Add(std::wstring_view(value.ToString().str()));
-        hash.Add(std::string_view("\x1e"));
+    fields.clear();
+    for (auto entry : owner->Fields()) {
+        if (keys.IsLeftOut(entry.first) || (quantitiesOnly && !keys.IsQuantity(entry.first)))
+            continue;
+        fields.push_back({&host::KeyText(entry.first), &entry.second});
+    }
+    std::sort(fields.begin(), fields.end(),
+              [](const Field& a, const Field& b) { return *a.key < *b.key; });
+    for (const Field& f : fields) {
+        hash.AddUtf8(*f.key);
+        hash.Add(static_cast<unsigned char>(0x1f));
+        hash.AddUtf8(f.value->ToChar());
+        hash.Add(static_cast<unsigned char>(0x1e));
     }
 }
 
@@ -64,12 +119,14 @@ void AddNode(Fnv1a32& hash, IParallelNode* node, bool quantitiesOnly) {
 
 int CVxPwModelToolkit::GetSchemeHashVal(IParallelNode* scheme, bool stat) {
     host::HostModel::Get().Record(L"GetSchemeHashVal", {stat ? L"true" : L"false"}, {scheme});
+    const HashKeys keys;
+    std::vector<Field> fields;
     Fnv1a32 hash;
     host::WalkPreOrder(scheme, [&](IParallelNode* node) {
         if (stat && node == scheme)
-            hash.Add(std::to_string(node->GetType()) + "\x1d");
+            hash.AddType(node->GetType());
         else
-            AddNode(hash, node, stat);
+            AddNode(hash, node, stat, keys, fields);
         return true;
     });
     auto value = static_cast<int>(hash.Value());
