@@ -344,6 +344,11 @@ TEST_F(CommandTest, JournalGivesEachListAtAMarkAndRollsEveryChangeBack) {
         EXPECT_TRUE(c->IsDetached());
         EXPECT_TRUE(r->IsDetached());
     }
+    // A and B went out and came back: only C and R are out of the tree now.
+    std::vector<std::string> changes;
+    for (const host::StructureChange& change : journal.StructureChanges())
+        changes.push_back(ToUtf8(change.node->Id()) + (change.added ? " in" : " out"));
+    EXPECT_EQ(changes, (std::vector<std::string>{"C out", "R out"}));
 
     for (auto [mark, p0, q0] : {std::tuple{opening, "A,B,C", "R"}, {middle, "A,C,R", "R"}}) {
         std::vector<host::StructureRecord> records;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -74,8 +75,7 @@ public:
     // listBefore until then. The list itself is kept at the parent's first change only; later
     // changes keep the index, so that a run changing one list n times records O(n), not O(n²).
     void RecordStructure(HostNode* parent, const std::vector<HostNode*>& listBefore, int index,
-                         bool inserted, HostNode* child, HostNode* childParent, bool childDetached,
-                         bool childAttached);
+                         bool inserted, HostNode* child, HostNode* childParent, bool childDetached);
     // A write of journaled values, with the value it replaces (null: there was none).
     void OnValueWrite(JournaledValues* values, const std::wstring& row, const std::wstring& key,
                       const ZjFrondEx::data::CObject* old);
@@ -114,6 +114,8 @@ private:
     std::vector<std::shared_ptr<Entry>> entries_;
     // Per parent whose list changed, the entry that keeps its list as it was at the opening.
     std::unordered_map<HostNode*, size_t> firstChange_;
+    // The children whose first change is recorded.
+    std::unordered_set<HostNode*> changedChildren_;
     std::vector<std::wstring> externalText_;
     unsigned long serial_ = NextSerial();
     static unsigned long NextSerial();

@@ -110,7 +110,7 @@ void Journal::OnFieldWrite(HostNode* node, int keyId, const CObject* old) {
 
 void Journal::RecordStructure(HostNode* parent, const std::vector<HostNode*>& listBefore, int index,
                               bool inserted, HostNode* child, HostNode* childParent,
-                              bool childDetached, bool childAttached) {
+                              bool childDetached) {
     auto e = std::make_shared<Entry>();
     e->kind = Entry::Kind::Structure;
     e->parent = parent;
@@ -123,7 +123,10 @@ void Journal::RecordStructure(HostNode* parent, const std::vector<HostNode*>& li
     e->node = child;
     e->childParentBefore = childParent;
     e->childDetachedBefore = childDetached;
-    e->childAttachedBefore = childAttached;
+    // Only the child's first change tells whether the run brought it in or took it out: the
+    // climb to its root is made for that one.
+    if (child && changedChildren_.insert(child).second)
+        e->childAttachedBefore = child->IsAttached();
     entries_.push_back(std::move(e));
 }
 
@@ -227,6 +230,7 @@ void Journal::Rollback() {
     while (!entries.empty()) entries.pop_back();
     externalText_.clear();
     firstChange_.clear();
+    changedChildren_.clear();
     serial_ = NextSerial();
 }
 
@@ -285,7 +289,7 @@ std::vector<StructureChange> Journal::StructureChanges() const {
     for (auto& ep : entries_) {
         const Entry& e = *ep;
         if (e.kind != Entry::Kind::Structure || !e.node) continue;
-        if (!seen.insert(e.node).second) continue;
+        if (!seen.insert(e.node).second) continue;  // its first change holds the state before
         bool now = e.node->IsAttached();
         if (now != e.childAttachedBefore) out.push_back({e.node, now});
     }
@@ -341,7 +345,7 @@ void JournalStructure(HostNode* parent, const std::vector<HostNode*>& listBefore
                       bool inserted, HostNode* child, HostNode* childParent, bool childDetached) {
     if (Journal* j = HostModel::Get().ActiveJournal())
         j->RecordStructure(parent, listBefore, static_cast<int>(index), inserted, child,
-                           childParent, childDetached, child->IsAttached());
+                           childParent, childDetached);
 }
 
 }  // namespace
