@@ -1,9 +1,7 @@
 // The command framework: managers, observers, base commands, journal and rollback.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "frond/exception.h"
@@ -323,6 +321,7 @@ TEST_F(CommandTest, JournalGivesEachListAtAMarkAndRollsEveryChangeBack) {
     HostNode* a = Add(p, 5, L"A");
     HostNode* b = Add(p, 5, L"B");
     HostNode* c = Add(p, 5, L"C");
+    HostNode* g = Add(c, 6, L"G");
     HostNode* q = Add(Project().itemRoot, 3, L"Q");
     HostNode* r = Add(q, 5, L"R");
     const std::string before = vxtest::SnapshotAll();
@@ -340,31 +339,35 @@ TEST_F(CommandTest, JournalGivesEachListAtAMarkAndRollsEveryChangeBack) {
         p->RemoveChild(1);
         p->InsertChild(1, b);
         q->RemoveChild(0);
+        c->RemoveChild(0);  // G, below a node already out
         EXPECT_EQ(ChildIds(p), "A,B,R");
         EXPECT_TRUE(c->IsDetached());
         EXPECT_TRUE(r->IsDetached());
     }
-    // A and B went out and came back: only C and R are out of the tree now.
+    // A and B went out and came back; C, R and G, which were in the tree, are out of it now.
     std::vector<std::string> changes;
     for (const host::StructureChange& change : journal.StructureChanges())
         changes.push_back(ToUtf8(change.node->Id()) + (change.added ? " in" : " out"));
-    EXPECT_EQ(changes, (std::vector<std::string>{"C out", "R out"}));
+    EXPECT_EQ(changes, (std::vector<std::string>{"C out", "R out", "G out"}));
 
-    for (auto [mark, p0, q0] : {std::tuple{opening, "A,B,C", "R"}, {middle, "A,C,R", "R"}}) {
+    // Since the opening every record of the run; since the middle the last four. The first record
+    // of each parent holds its list as it stood at the mark.
+    struct Since {
+        host::Journal::Mark mark;
+        std::vector<std::string> lists;
+    } cases[] = {
+        {opening, {"P:A,B,C", "-", "-", "-", "-", "-", "-", "-", "Q:R", "C:G"}},
+        {middle, {"P:A,C,R", "-", "Q:R", "C:G"}},
+    };
+    for (const Since& since : cases) {
         std::vector<host::StructureRecord> records;
-        ASSERT_TRUE(journal.StructureSince(mark, records));
+        ASSERT_TRUE(journal.StructureSince(since.mark, records));
         std::vector<std::string> lists;
         for (const host::StructureRecord& record : records)
             lists.push_back(record.listBefore
                                 ? ToUtf8(record.parent->Id()) + ":" + Ids(*record.listBefore)
                                 : "-");
-        std::vector<std::string> expected(records.size(), "-");
-        expected[0] = std::string("P:") + p0;
-        auto firstOfQ = std::find_if(records.begin(), records.end(),
-                                     [q](const auto& record) { return record.parent == q; });
-        ASSERT_NE(firstOfQ, records.end());
-        expected[static_cast<size_t>(firstOfQ - records.begin())] = std::string("Q:") + q0;
-        EXPECT_EQ(lists, expected);
+        EXPECT_EQ(lists, since.lists);
     }
 
     journal.Rollback();
@@ -376,5 +379,7 @@ TEST_F(CommandTest, JournalGivesEachListAtAMarkAndRollsEveryChangeBack) {
     }
     EXPECT_EQ(r->GetParent(), q);
     EXPECT_FALSE(r->IsDetached());
+    EXPECT_EQ(ChildIds(c), "G");
+    EXPECT_FALSE(g->IsDetached());
     EXPECT_EQ(vxtest::SnapshotAll(), before);
 }

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -114,8 +113,6 @@ private:
     std::vector<std::shared_ptr<Entry>> entries_;
     // Per parent whose list changed, the entry that keeps its list as it was at the opening.
     std::unordered_map<HostNode*, size_t> firstChange_;
-    // The children whose first change is recorded.
-    std::unordered_set<HostNode*> changedChildren_;
     std::vector<std::wstring> externalText_;
     unsigned long serial_ = NextSerial();
     static unsigned long NextSerial();

@@ -88,7 +88,6 @@ struct Journal::Entry {
     std::vector<HostNode*> listBefore;
     HostNode* childParentBefore = nullptr;
     bool childDetachedBefore = false;
-    bool childAttachedBefore = false;
     std::function<void()> undo;
     // Value: where, and the value before.
     JournaledValues* values = nullptr;
@@ -123,10 +122,6 @@ void Journal::RecordStructure(HostNode* parent, const std::vector<HostNode*>& li
     e->node = child;
     e->childParentBefore = childParent;
     e->childDetachedBefore = childDetached;
-    // Only the child's first change tells whether the run brought it in or took it out: the
-    // climb to its root is made for that one.
-    if (child && changedChildren_.insert(child).second)
-        e->childAttachedBefore = child->IsAttached();
     entries_.push_back(std::move(e));
 }
 
@@ -230,7 +225,6 @@ void Journal::Rollback() {
     while (!entries.empty()) entries.pop_back();
     externalText_.clear();
     firstChange_.clear();
-    changedChildren_.clear();
     serial_ = NextSerial();
 }
 
@@ -284,14 +278,31 @@ std::vector<FieldChange> Journal::FieldChanges() const {
 }
 
 std::vector<StructureChange> Journal::StructureChanges() const {
-    std::vector<StructureChange> out;
-    std::unordered_set<HostNode*> seen;
+    // Each changed child's first change holds its parent and detached state before the run.
+    std::unordered_map<const HostNode*, const Entry*> firstOf;
+    std::vector<HostNode*> order;
     for (auto& ep : entries_) {
         const Entry& e = *ep;
-        if (e.kind != Entry::Kind::Structure || !e.node) continue;
-        if (!seen.insert(e.node).second) continue;  // its first change holds the state before
-        bool now = e.node->IsAttached();
-        if (now != e.childAttachedBefore) out.push_back({e.node, now});
+        if (e.kind == Entry::Kind::Structure && e.node && firstOf.emplace(e.node, &e).second)
+            order.push_back(e.node);
+    }
+    // In a tree before the run: IsAttached's climb over the states before the run (a node the run
+    // did not move kept its parent and detached state), so the run itself climbs nothing.
+    auto attachedBefore = [&firstOf](const HostNode* n) {
+        while (n) {
+            if (n->root_) return true;
+            auto it = firstOf.find(n);
+            const bool moved = it != firstOf.end();
+            const HostNode* parent = moved ? it->second->childParentBefore : n->parent_;
+            if ((moved ? it->second->childDetachedBefore : n->detached_) || !parent) return false;
+            n = parent;
+        }
+        return false;
+    };
+    std::vector<StructureChange> out;
+    for (HostNode* node : order) {
+        const bool now = node->IsAttached();
+        if (now != attachedBefore(node)) out.push_back({node, now});
     }
     return out;
 }
