@@ -246,12 +246,12 @@ std::vector<HostNode*> Journal::ListBefore(size_t from, size_t upTo) const {
 
 bool Journal::StructureSince(Mark mark, std::vector<StructureRecord>& out) const {
     if (mark.serial != serial_ || mark.entries > entries_.size()) return false;
-    std::unordered_map<HostNode*, bool> listed;
+    std::unordered_set<HostNode*> listed;
     for (size_t i = mark.entries; i < entries_.size(); ++i) {
         const Entry& e = *entries_[i];
         if (e.kind != Entry::Kind::Structure) continue;
         std::shared_ptr<const std::vector<HostNode*>> before;
-        if (listed.emplace(e.parent, true).second)
+        if (listed.insert(e.parent).second)
             before = std::make_shared<const std::vector<HostNode*>>(
                 ListBefore(firstChange_.at(e.parent), i));
         out.push_back({e.parent, std::move(before), e.node, e.childParentBefore});

@@ -13,6 +13,7 @@
 #include "standin/key_text.h"
 #include "standin/model.h"
 #include "standin/tree_walk.h"
+#include "standin/utf8.h"
 
 using frond::parallel::IParallelNode;
 using ZjFrondEx::data::CObject;
@@ -29,26 +30,8 @@ public:
     void Add(std::string_view bytes) {
         for (unsigned char c : bytes) Add(c);
     }
-    // The bytes ToUtf8 writes for the text, each cut to its low eight bits as it does.
     void AddUtf8(std::wstring_view text) {
-        for (wchar_t wc : text) {
-            auto c = static_cast<std::uint32_t>(wc);
-            if (c < 0x80) {
-                Add(static_cast<unsigned char>(c));
-            } else if (c < 0x800) {
-                Add(static_cast<unsigned char>(0xC0 | (c >> 6)));
-                Add(static_cast<unsigned char>(0x80 | (c & 0x3F)));
-            } else if (c < 0x10000) {
-                Add(static_cast<unsigned char>(0xE0 | (c >> 12)));
-                Add(static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F)));
-                Add(static_cast<unsigned char>(0x80 | (c & 0x3F)));
-            } else {
-                Add(static_cast<unsigned char>(0xF0 | (c >> 18)));
-                Add(static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F)));
-                Add(static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F)));
-                Add(static_cast<unsigned char>(0x80 | (c & 0x3F)));
-            }
-        }
+        ForEachUtf8Byte(text, [this](unsigned char c) { Add(c); });
     }
     void AddType(int type) {
         char digits[16];
