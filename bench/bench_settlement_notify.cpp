@@ -112,7 +112,7 @@ void ObserverPerCommand(benchmark::State& state) {
     state.counters["nodes"] = e.nodes;
     // The nested unlocks of the last round, undone with it: count them by redoing them.
     int unlocks = 0;
-    while (notify->NestedManager(&command)->RedoLast(true)) ++unlocks;
+    while (notify->TEST_NestedManager(&command)->RedoLast(true)) ++unlocks;
     state.counters["unlocks"] = unlocks;
     object.reset();
     host::HostModel::Reset();

@@ -37,8 +37,8 @@ public:
     void ExecuteUndo() override;
     void SetProjectID(const CStringW& projectId) override { m_strProjectId = projectId; }
 
-    // The nested commands it holds (tests and diagnostics).
-    int NestedCount() const { return m_subCmdMgr.GetCount(); }
+    // The nested commands it holds (tests only).
+    int TEST_NestedCount() const { return m_subCmdMgr.GetCount(); }
 
 private:
     using Node = frond::parallel::IParallelNode;

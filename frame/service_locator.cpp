@@ -50,7 +50,7 @@ sof::framework::IService* ServiceLocator::FindCached(const std::wstring& name) {
     return nullptr;
 }
 
-int ServiceLocator::CachedCount() {
+int ServiceLocator::TEST_CachedCount() {
     Guard guard(lock_);
     return static_cast<int>(cache_.size());
 }

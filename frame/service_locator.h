@@ -39,8 +39,8 @@ public:
         *out = service ? dynamic_cast<T*>(service) : nullptr;
     }
 
-    // Untyped pointers cached so far (for diagnostics and tests).
-    int CachedCount();
+    // Untyped pointers cached so far (tests only).
+    int TEST_CachedCount();
 
 private:
     sof::framework::IService* Lookup(const std::wstring& name);

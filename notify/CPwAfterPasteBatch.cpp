@@ -1,10 +1,11 @@
-// The batch steps of the after-paste notify: the frame-batch reset of pasted bill items (step 6)
-// and their amount in the one sub-project the user works in (step 11).
+// The batch repairs of the after-paste notify: the frame-batch reset of pasted bill items and
+// their amount in the one sub-project the user works in.
 #include "../frame/fields.h"
 #include "../frame/node_types.h"
 #include "../frame/service_locator.h"
 #include "CPwAfterPasteCmdNotify.h"
 #include "CmdPwQuantityItemModifyEvent.h"
+#include "repair_writes.h"
 #include "domain/batch_model.h"
 #include "domain/new_cmd_by_id.h"
 #include "domain/pw_toolkits.h"
@@ -58,35 +59,6 @@ bool SubProjectFilter(IParallelNode* node, void*) {
     return node && node->GetType() == NodeType::SubProject;
 }
 
-// Writes one batch value undoably: the value it replaces, or its absence, is kept and given back
-// on undo; a redo writes again.
-class CBatchValueCmd : public frond::commkit::CommandBase {
-public:
-    CBatchValueCmd(model::pc::IValueTable* table, const wchar_t* subPrjId, const CStringW& key,
-                   const CObject& value)
-        : m_pTable(table), m_strSubPrjId(subPrjId), m_strKey(key), m_value(value) {}
-    void ExecuteCommand() override {
-        CObject* held = m_pTable->GetValue(m_strSubPrjId, m_strKey);
-        m_bHad = held != nullptr;
-        if (held) m_previous = *held;
-        m_pTable->SetValue(m_strSubPrjId, m_strKey, m_value);
-    }
-    void ExecuteUndo() override {
-        if (m_bHad)
-            m_pTable->SetValue(m_strSubPrjId, m_strKey, m_previous);
-        else
-            m_pTable->RemoveValue(m_strSubPrjId, m_strKey);
-    }
-
-private:
-    model::pc::IValueTable* m_pTable;
-    CStringW m_strSubPrjId;
-    CStringW m_strKey;
-    CObject m_value;
-    bool m_bHad = false;
-    CObject m_previous;
-};
-
 }  // namespace
 
 void CPwAfterPasteCmdNotify::GetPcSubPrjIds(const wchar_t* projectId,
@@ -109,7 +81,7 @@ void CPwAfterPasteCmdNotify::SetBatchAmount(model::pc::IValueTable* table, Node*
     if (IsCreated(bill))
         table->SetValue(subPrjId, amountKey, value);
     else
-        Nested()->Execute(new CBatchValueCmd(table, subPrjId, amountKey, value), true, false);
+        Repair(new vxpw::CBatchValuesCmd(table, subPrjId, amountKey, value));
 }
 
 void CPwAfterPasteCmdNotify::ResetQuantityItem(Node* bill) {

@@ -1,5 +1,7 @@
 #include "CPwAfterPasteCmdNotify.h"
 
+#include "repair_writes.h"
+
 #include <functional>
 #include <initializer_list>
 #include <utility>
@@ -42,62 +44,9 @@ using ZjFrondEx::data::IParallelNodeEx;
 namespace {
 
 constexpr const wchar_t* kCoverPasteId = L"solvane.pw.itemLayercmd.coverpaste";
-// The literal key cleared on project items in step 8.
+// The literal key cleared on pasted project items (item codes).
 constexpr const wchar_t* kCodeLiteral = L"编码";
 constexpr const wchar_t* kSpecialityKey = L"专业类型";
-
-int RecordKind(const CObject& value) {
-    switch (value.GetKind()) {
-        case CObject::Kind::Int:
-            return 1;
-        case CObject::Kind::Double:
-            return 2;
-        case CObject::Kind::Text:
-            break;
-    }
-    return 3;
-}
-
-// Writes one value of its exact kind, undoably: the host's modify command keeps what was there
-// (and removes a field it created) for the undo; the value itself is written as it is, not
-// through the record's text.
-class CExactValueCmd : public ZjFrondEx::cmd::CModifyCmd {
-public:
-    CExactValueCmd(IParallelNode* node, const CStringW& key, const CObject& value)
-        : CModifyCmd(node,
-                     ZjFrondEx::cmd::ModifyDataValue(RecordKind(value), value.ToString(), key)),
-          m_value(value) {}
-    void SetFieldValue(IParallelNodeEx* node, ZjFrondEx::cmd::ModifyDataValue& record) override {
-        CModifyCmd::SetFieldValue(node, record);
-        if (node) node->SetFieldValue(record.key, m_value);
-    }
-
-private:
-    CObject m_value;
-};
-
-// Runs a host operation that writes fields of the node directly, undoably: the named fields
-// (those the operation writes) are kept first and given back on undo; a redo runs the operation
-// again.
-class CHostWriteCmd : public ZjFrondEx::cmd::CModifyCmd {
-public:
-    CHostWriteCmd(IParallelNode* node, std::initializer_list<CStringW> keys,
-                  std::function<void()> write)
-        : CModifyCmd(node, Records(node, keys)), m_write(std::move(write)) {}
-    void ExecuteCommand() override {
-        CModifyCmd::ExecuteCommand();
-        if (m_pNodeEx && m_write) m_write();
-    }
-
-private:
-    static CSimpleArray<ZjFrondEx::cmd::ModifyDataValue> Records(
-        IParallelNode* node, std::initializer_list<CStringW> keys) {
-        CSimpleArray<ZjFrondEx::cmd::ModifyDataValue> records;
-        for (const CStringW& key : keys) records.Add({3, FieldText(node, key), key});
-        return records;
-    }
-    std::function<void()> m_write;
-};
 
 bool IsTyped(IParallelNode* node) {
     return dynamic_cast<IParallelNodeEx*>(node) != nullptr;
@@ -124,9 +73,8 @@ CPwAfterPasteCmdNotify::CPwAfterPasteCmdNotify() = default;
 // The nested managers go with the observer, and with them the commands they keep.
 CPwAfterPasteCmdNotify::~CPwAfterPasteCmdNotify() = default;
 
-CommandManager* CPwAfterPasteCmdNotify::NestedManager(CommandBase* cmd) const {
-    auto it = m_nestedManagers.find(cmd);
-    return it == m_nestedManagers.end() ? nullptr : it->second.get();
+CommandManager* CPwAfterPasteCmdNotify::TEST_NestedManager(CommandBase* cmd) const {
+    return m_repairs.Kept(cmd);
 }
 
 bool CPwAfterPasteCmdNotify::OnceWalk::Visit(Node* node, void* p) {
@@ -146,7 +94,7 @@ std::vector<IParallelNode*> CPwAfterPasteCmdNotify::OnceWalk::Below(Node* root) 
 void CPwAfterPasteCmdNotify::CommandExecuteComplate(CommandBase* cmd) {
     if (!cmd) return;
     // A command run again, or a new one at a freed command's address, starts with nothing kept.
-    m_nestedManagers.erase(cmd);
+    m_repairs.Forget(cmd);
     if (NoProject()) return;
 
     auto* paste = dynamic_cast<ZjFrondEx::cmd::CPasteCmd*>(cmd);
@@ -184,23 +132,16 @@ void CPwAfterPasteCmdNotify::CommandExecuteComplate(CommandBase* cmd) {
     RecalcRationCost(*list);
     RecalcSplitCost(*list);
 
-    // A paste whose repairs changed nothing outside its nodes keeps no manager.
-    auto it = m_nestedManagers.find(cmd);
-    if (it != m_nestedManagers.end() && it->second->GetCount() == 0) m_nestedManagers.erase(it);
+    // A paste whose repairs changed nothing outside its nodes keeps nothing.
+    m_repairs.Settle(cmd);
 }
 
 void CPwAfterPasteCmdNotify::CommandUndoComplate(CommandBase* cmd) {
-    CommandManager* manager = NestedManager(cmd);
-    if (!manager) return;
-    // Kept for a redo of the paste.
-    while (manager->GetLastCommand()) manager->UndoLast(true);
+    m_repairs.UndoAll(cmd);
 }
 
 void CPwAfterPasteCmdNotify::CommandRedoComplate(CommandBase* cmd) {
-    CommandManager* manager = NestedManager(cmd);
-    if (!manager) return;
-    while (manager->RedoLast(true)) {
-    }
+    m_repairs.RedoAll(cmd);
 }
 
 // ---- writes ----
@@ -213,10 +154,8 @@ bool CPwAfterPasteCmdNotify::IsCreated(Node* node) const {
     return IsPasted(node) && (m_pRun->plainPaste || IsPasted(node->GetParent()));
 }
 
-CommandManager* CPwAfterPasteCmdNotify::Nested() {
-    std::unique_ptr<CommandManager>& slot = m_nestedManagers[m_pRun->command];
-    if (!slot) slot = std::make_unique<CommandManager>(nullptr, -1);
-    return slot.get();
+void CPwAfterPasteCmdNotify::Repair(CommandBase* repair) {
+    m_repairs.Run(m_pRun->command, repair);
 }
 
 void CPwAfterPasteCmdNotify::Write(Node* node, const CStringW& key, const CObject& value) {
@@ -224,7 +163,7 @@ void CPwAfterPasteCmdNotify::Write(Node* node, const CStringW& key, const CObjec
     if (IsPasted(node))
         node->SetFieldValue(key, value);
     else
-        Nested()->Execute(new CExactValueCmd(node, key, value), true, false);
+        Repair(new vxpw::CFieldValueCmd(node, key, value));
 }
 
 void CPwAfterPasteCmdNotify::RemoveFromParent(Node* node, Node* parent) {
@@ -234,7 +173,7 @@ void CPwAfterPasteCmdNotify::RemoveFromParent(Node* node, Node* parent) {
     if (IsCreated(node))
         parent->RemoveChild(index);
     else
-        Nested()->Execute(new ZjFrondEx::cmd::CRemoveChildCmd(node, parent), true, false);
+        Repair(new ZjFrondEx::cmd::CRemoveChildCmd(node, parent));
 }
 
 void CPwAfterPasteCmdNotify::RebuildFullCode(IParallelNodeEx* bill) {
@@ -243,9 +182,8 @@ void CPwAfterPasteCmdNotify::RebuildFullCode(IParallelNodeEx* bill) {
         CVxPwModelToolkit::UpdateBillFullCode(bill);
         return;
     }
-    Nested()->Execute(new CHostWriteCmd(bill, {FieldKey(FieldNo::FullCode)},
-                                        [bill] { CVxPwModelToolkit::UpdateBillFullCode(bill); }),
-                      true, false);
+    Repair(new vxpw::CHostWriteCmd(bill, {FieldKey(FieldNo::FullCode)},
+                                   [bill] { CVxPwModelToolkit::UpdateBillFullCode(bill); }));
 }
 
 void CPwAfterPasteCmdNotify::SetMaterialKind(IParallelNodeEx* node, const CStringW& kind) {
@@ -254,19 +192,19 @@ void CPwAfterPasteCmdNotify::SetMaterialKind(IParallelNodeEx* node, const CStrin
         node->SetMaterialKind(kind);
         return;
     }
-    Nested()->Execute(new CHostWriteCmd(node, {L"材料类别", L"设备性材料"},
-                                        [node, kind] { node->SetMaterialKind(kind); }),
-                      true, false);
+    Repair(new vxpw::CHostWriteCmd(node, {L"材料类别", L"设备性材料"},
+                                   [node, kind] { node->SetMaterialKind(kind); }));
 }
 
 void CPwAfterPasteCmdNotify::UpdateSplitCost(Node* node) {
     if (IsPasted(node))
         CToolKit::UpdateSplitCost(node);
     else
-        CToolKit::UpdateSplitCost(node, Nested(), GetItemSpeciality(node));
+        CToolKit::UpdateSplitCost(node, &m_repairs.ManagerFor(m_pRun->command),
+                                  GetItemSpeciality(node));
 }
 
-// ---- edition bill codes, item codes, speciality ratios, full codes (steps 7 to 10) ----
+// ---- edition bill codes, item codes, speciality ratios, full codes ----
 
 void CPwAfterPasteCmdNotify::FullCodeIndex::Move(Node* bill, const CStringW& code) {
     auto it = codeOf.find(bill);
@@ -386,7 +324,7 @@ void CPwAfterPasteCmdNotify::RebuildPastedFullCodes(NodeList& list, bool codesDo
         if (auto* node = dynamic_cast<IParallelNodeEx*>(list[i])) RebuildFullCode(node);
 }
 
-// ---- demolition materials (step 12) ----
+// ---- demolition materials ----
 
 CStringW CPwAfterPasteCmdNotify::GetItemSpeciality(Node* node) {
     if (!node) return CStringW();

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "NotifyFrame.h"
+#include "command_repairs.h"
 #include "domain/batch_model.h"
 #include "frond/command_base.h"
 #include "frond/command_manager.h"
@@ -45,12 +46,12 @@ public:
     // Does it again, oldest first.
     void CommandRedoComplate(frond::commkit::CommandBase* cmd) override;
 
-    // The manager holding a paste's changes outside the pasted nodes, or null (diagnostics and
-    // tests).
-    frond::commkit::CommandManager* NestedManager(frond::commkit::CommandBase* cmd) const;
+    // The manager holding a paste's changes outside the pasted nodes, or null (tests
+    // only).
+    frond::commkit::CommandManager* TEST_NestedManager(frond::commkit::CommandBase* cmd) const;
     // Whether the last paste repaired ran as an undo (the batch steps skip such a paste); false
-    // before the first.
-    bool LastPasteWasUndo() const { return m_bLastPasteWasUndo; }
+    // before the first (tests only).
+    bool TEST_LastPasteWasUndo() const { return m_bLastPasteWasUndo; }
 
 private:
     // The bills' full codes by text, counted once per edition-code repair and kept up to date as
@@ -127,13 +128,12 @@ private:
     // The bill's amount (eQuantityFieldType 6) for the sub-project in its value table.
     void SetBatchAmount(model::pc::IValueTable* table, Node* bill, const wchar_t* subPrjId,
                         const ZjFrondEx::data::CObject& value);
-    frond::commkit::CommandManager* Nested();
+    // Runs a repair kept for the paste being repaired.
+    void Repair(frond::commkit::CommandBase* repair);
 
     Run* m_pRun = nullptr;
     bool m_bLastPasteWasUndo = false;
-    std::unordered_map<frond::commkit::CommandBase*,
-                       std::unique_ptr<frond::commkit::CommandManager>>
-        m_nestedManagers;
+    vxpw::CommandRepairs m_repairs;
 };
 
 // A split item: a consumption item (5) or equipment (13) with children whose split flag

@@ -1,5 +1,5 @@
-// The pricing steps of the after-paste notify: settlement fields (step 3), standard marks of the
-// bid stages (4), industry settlement prices (5), norm costs (13) and split costs (14).
+// The pricing repairs of the after-paste notify: settlement fields, standard marks of the bid
+// stages, industry settlement prices, norm costs and split costs.
 #include <vector>
 
 #include "../frame/fields.h"
@@ -116,7 +116,7 @@ bool SplitItemFilter(IParallelNode* node, void*) {
            node->GetChildCount() > 0 && FieldInt(node, splitKey) == 1;
 }
 
-// ---- settlement fields (step 3) ----
+// ---- settlement fields ----
 
 void CPwAfterPasteCmdNotify::RepairSettleFields(NodeList& list) {
     if (!common::tool::GetPropPageBase(m_strProjectId)) return;
@@ -180,7 +180,7 @@ bool CPwAfterPasteCmdNotify::ClipboardHasSettleValues() {
     return *known;
 }
 
-// ---- standard marks of the bid stages (step 4) ----
+// ---- standard marks of the bid stages ----
 
 void CPwAfterPasteCmdNotify::ClearStandardMark(Node* node) {
     if (FieldInt(node, kStandardKey) != 1) return;
@@ -251,7 +251,7 @@ void CPwAfterPasteCmdNotify::RemoveUnlistedStandardProxy(Node* proxy, Node* pare
     Write(parent, L"stathashvalue", CObject(CVxPwModelToolkit::GetSchemeHashVal(parent, true)));
 }
 
-// ---- industry settlement prices (step 5) ----
+// ---- industry settlement prices ----
 
 void CPwAfterPasteCmdNotify::CopyHyJsFields(NodeList& list) {
     if (!CVxPwModelToolkit::IsHyJsPrj(m_strProjectId)) return;
@@ -269,7 +269,7 @@ void CPwAfterPasteCmdNotify::CopyHyJsFields(NodeList& list) {
     }
 }
 
-// ---- norm costs (step 13) ----
+// ---- norm costs ----
 
 void CPwAfterPasteCmdNotify::RecalcNorm(Node* norm, bool simplifiedTax) {
     if (!IsTyped(norm)) return;
@@ -299,7 +299,7 @@ void CPwAfterPasteCmdNotify::RecalcRationCost(NodeList& list) {
     }
 }
 
-// ---- split costs (step 14) ----
+// ---- split costs ----
 
 void CPwAfterPasteCmdNotify::RecalcSplitCost(NodeList& list) {
     if (!common::tool::GetPropPageBase(m_strProjectId)) return;

@@ -287,9 +287,8 @@ void CPwReCalcJsBillCostCmdNotify::OnProjectIdSet() {
     m_bJsPrj = Settlement()->IsJsPrj(m_strProjectId);
 }
 
-CommandManager* CPwReCalcJsBillCostCmdNotify::NestedManager(CommandBase* cmd) const {
-    auto it = m_nestedManagers.find(cmd);
-    return it == m_nestedManagers.end() ? nullptr : it->second.get();
+CommandManager* CPwReCalcJsBillCostCmdNotify::TEST_NestedManager(CommandBase* cmd) const {
+    return m_repairs.Kept(cmd);
 }
 
 const CPwReCalcJsBillCostCmdNotify::Kept* CPwReCalcJsBillCostCmdNotify::KeptOf(
@@ -389,40 +388,32 @@ void CPwReCalcJsBillCostCmdNotify::KeepBill(Node* bill, const std::vector<Node*>
 
 void CPwReCalcJsBillCostCmdNotify::CommandExecuteComplate(CommandBase* cmd) {
     if (Guard() || !cmd) return;
-    // A command seen again gets a fresh manager; the one it replaces is freed with what it kept.
-    std::unique_ptr<Manager>& slot = m_nestedManagers[cmd];
-    slot = std::make_unique<Manager>(nullptr, -1);
-    Manager* manager = slot.get();
-
+    // A command seen again starts afresh; what was kept for it is freed.
+    m_repairs.Forget(cmd);
     CStringW id = cmd->GetCommandId();
     if (IsAddedItemCommand(id)) {
-        AddedItemRule(cmd, manager);
+        AddedItemRule(cmd);
     } else if (IsDeleteCommand(id) || IsClearCommand(id)) {
-        RemovedItemsRule(cmd, id, manager);
+        RemovedItemsRule(cmd, id);
     } else if (id == kDeleteDetailId) {
-        DeletedDetailRule(cmd, manager);
+        DeletedDetailRule(cmd);
     } else {
-        Compare(cmd, manager);
+        Compare(cmd);
     }
+    m_repairs.Settle(cmd);
 }
 
 void CPwReCalcJsBillCostCmdNotify::CommandUndoComplate(CommandBase* cmd) {
     if (Guard() || !cmd) return;
-    Manager* manager = NestedManager(cmd);
-    if (!manager) return;
-    // Kept for a redo of the command.
-    while (manager->GetLastCommand()) manager->UndoLast(true);
+    m_repairs.UndoAll(cmd);
 }
 
 void CPwReCalcJsBillCostCmdNotify::CommandRedoComplate(CommandBase* cmd) {
     if (Guard() || !cmd) return;
-    Manager* manager = NestedManager(cmd);
-    if (!manager) return;
-    while (manager->RedoLast(true)) {
-    }
+    m_repairs.RedoAll(cmd);
 }
 
-void CPwReCalcJsBillCostCmdNotify::Compare(CommandBase* cmd, Manager* manager) {
+void CPwReCalcJsBillCostCmdNotify::Compare(CommandBase* cmd) {
     CVxList<IParallelNode*> locked = BillsToCompare(cmd);
     for (int i = 0; i < locked.GetCount(); ++i) {
         IParallelNode* bill = locked[i];
@@ -430,7 +421,7 @@ void CPwReCalcJsBillCostCmdNotify::Compare(CommandBase* cmd, Manager* manager) {
         auto it = m_billHashes.find(bill);
         unsigned long before = it == m_billHashes.end() ? 0 : it->second;
         if (BillHash(bill) != before) {
-            Unlock(bill, manager);
+            Unlock(bill, cmd);
             continue;
         }
         bool changed = false;
@@ -438,9 +429,9 @@ void CPwReCalcJsBillCostCmdNotify::Compare(CommandBase* cmd, Manager* manager) {
         CompareChildren(bill, changed, allOwnerSupplied);
         if (!changed) continue;
         if (allOwnerSupplied)
-            AskOwnerSupplied(bill, manager);
+            AskOwnerSupplied(bill, cmd);
         else
-            Unlock(bill, manager);
+            Unlock(bill, cmd);
     }
 }
 
@@ -521,23 +512,22 @@ void CPwReCalcJsBillCostCmdNotify::CompareChildren(Node* bill, bool& changed,
     allOwnerSupplied = changed && count == ownerSupplied;
 }
 
-void CPwReCalcJsBillCostCmdNotify::AddedItemRule(CommandBase* cmd, Manager* manager) {
+void CPwReCalcJsBillCostCmdNotify::AddedItemRule(CommandBase* cmd) {
     auto* command = dynamic_cast<ZjFrondEx::cmd::CommandBaseEx*>(cmd);
     IParallelNode* node = command ? command->GetFocusNode() : nullptr;
     if (!node) return;
     int t = node->GetType();
     if (t != NodeType::Wastage && t != NodeType::Ration && t != NodeType::OtherCost) return;
-    DecideForNode(node, manager);
+    DecideForNode(node, cmd);
 }
 
-void CPwReCalcJsBillCostCmdNotify::DeletedDetailRule(CommandBase* cmd, Manager* manager) {
+void CPwReCalcJsBillCostCmdNotify::DeletedDetailRule(CommandBase* cmd) {
     auto* command = dynamic_cast<Cmd_DeleteDetailItemInfo*>(cmd);
     IParallelNode* node = command ? command->GetDelNode() : nullptr;
-    if (node) DecideForNode(node, manager);
+    if (node) DecideForNode(node, cmd);
 }
 
-void CPwReCalcJsBillCostCmdNotify::RemovedItemsRule(CommandBase* cmd, const CStringW& id,
-                                                    Manager* manager) {
+void CPwReCalcJsBillCostCmdNotify::RemovedItemsRule(CommandBase* cmd, const CStringW& id) {
     std::vector<IParallelNode*> dealt;
     if (IsDeleteCommand(id)) {
         auto* event = dynamic_cast<bll::reviseAnalyse::IReviseEvent*>(cmd);
@@ -579,15 +569,15 @@ void CPwReCalcJsBillCostCmdNotify::RemovedItemsRule(CommandBase* cmd, const CStr
         size_t c = nodes.size();
         if (c == 0) continue;
         if (ownerSupplied == c)
-            AskOwnerSupplied(bill, manager);
+            AskOwnerSupplied(bill, cmd);
         else if (equipmentLike == c)
             continue;
         else
-            Unlock(bill, manager);
+            Unlock(bill, cmd);
     }
 }
 
-void CPwReCalcJsBillCostCmdNotify::DecideForNode(Node* node, Manager* manager) {
+void CPwReCalcJsBillCostCmdNotify::DecideForNode(Node* node, CommandBase* cmd) {
     IParallelNode* bill = Settlement()->GetParentByType(node, NodeType::Bill);
     if (!bill || !IsLockedJsBill(bill)) return;
     if (node->GetType() == NodeType::Wastage &&
@@ -595,12 +585,12 @@ void CPwReCalcJsBillCostCmdNotify::DecideForNode(Node* node, Manager* manager) {
         return;
     if (!dynamic_cast<IParallelNodeEx*>(node)) return;
     if (IsOwnerSupplied(node))
-        AskOwnerSupplied(bill, manager);
+        AskOwnerSupplied(bill, cmd);
     else
-        Unlock(bill, manager);
+        Unlock(bill, cmd);
 }
 
-void CPwReCalcJsBillCostCmdNotify::AskOwnerSupplied(Node* bill, Manager* manager) {
+void CPwReCalcJsBillCostCmdNotify::AskOwnerSupplied(Node* bill, CommandBase* cmd) {
     CStringW answer = Settlement()->GetJgMatCalcSign(m_strProjectId);
     if (answer.IsEmpty()) {
         HWND owner = rcp::swt::widgets::Display::getDefault()->getModalShellHandle();
@@ -608,18 +598,18 @@ void CPwReCalcJsBillCostCmdNotify::AskOwnerSupplied(Node* bill, Manager* manager
                                  MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
         if (result == IDYES) {
             Settlement()->SetJgMatCalcSign(m_strProjectId, L"是");
-            Unlock(bill, manager);
+            Unlock(bill, cmd);
         } else {
             Settlement()->SetJgMatCalcSign(m_strProjectId, L"否");
         }
     } else if (answer == L"是") {
-        Unlock(bill, manager);
+        Unlock(bill, cmd);
     }
 }
 
-void CPwReCalcJsBillCostCmdNotify::Unlock(Node* bill, Manager* manager) {
+void CPwReCalcJsBillCostCmdNotify::Unlock(Node* bill, CommandBase* cmd) {
     auto before = m_unlocksBefore.find(bill);
     const bool writtenByCommand =
         before != m_unlocksBefore.end() && !(before->second == UnlockFieldOf(bill));
-    manager->Execute(new CUnlockCmd(bill, !writtenByCommand), true, false);
+    m_repairs.Run(cmd, new CUnlockCmd(bill, !writtenByCommand));
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "NotifyFrame.h"
+#include "command_repairs.h"
 #include "node_table.h"
 #include "frond/command_base.h"
 #include "frond/command_manager.h"
@@ -36,9 +37,9 @@ public:
         bool operator==(const UnlockField& o) const;
     };
 
-    // The manager that ran the nested commands of a command, or null (diagnostics and tests).
-    frond::commkit::CommandManager* NestedManager(frond::commkit::CommandBase* cmd) const;
-    int NestedManagerCount() const { return static_cast<int>(m_nestedManagers.size()); }
+    // The manager that ran the nested commands of a command, or null (tests only).
+    frond::commkit::CommandManager* TEST_NestedManager(frond::commkit::CommandBase* cmd) const;
+    int TEST_NestedManagerCount() const { return m_repairs.TEST_Count(); }
 
 protected:
     // Re-reads whether the project is a settlement project.
@@ -46,7 +47,6 @@ protected:
 
 private:
     using Node = frond::parallel::IParallelNode;
-    using Manager = frond::commkit::CommandManager;
 
     bool Guard() const { return NoProject() || !m_bJsPrj; }
     void TakeSnapshot();
@@ -54,7 +54,7 @@ private:
     void TakeSnapshotOf(const std::vector<Node*>& bills);
     // Keeps a locked bill's hash and its cost children with their fingerprints.
     void KeepBill(Node* bill, const std::vector<Node*>& costChildren);
-    void Compare(frond::commkit::CommandBase* cmd, Manager* manager);
+    void Compare(frond::commkit::CommandBase* cmd);
     // The locked settlement bills to compare after cmd, in the scan's order: every one, or, after
     // one of the library's own modify commands (whose snapshot held only the bills its writes
     // could reach), the ones whose comparison what it wrote can change: the others compare
@@ -63,12 +63,13 @@ private:
     // Whether a cost child changed or went away, and whether every changed one is
     // owner-supplied-related.
     void CompareChildren(Node* bill, bool& changed, bool& allOwnerSupplied);
-    void AddedItemRule(frond::commkit::CommandBase* cmd, Manager* manager);
-    void RemovedItemsRule(frond::commkit::CommandBase* cmd, const CStringW& id, Manager* manager);
-    void DeletedDetailRule(frond::commkit::CommandBase* cmd, Manager* manager);
-    void DecideForNode(Node* node, Manager* manager);
-    void AskOwnerSupplied(Node* bill, Manager* manager);
-    void Unlock(Node* bill, Manager* manager);
+    // The rules: each unlocks through a repair kept for cmd.
+    void AddedItemRule(frond::commkit::CommandBase* cmd);
+    void RemovedItemsRule(frond::commkit::CommandBase* cmd, const CStringW& id);
+    void DeletedDetailRule(frond::commkit::CommandBase* cmd);
+    void DecideForNode(Node* node, frond::commkit::CommandBase* cmd);
+    void AskOwnerSupplied(Node* bill, frond::commkit::CommandBase* cmd);
+    void Unlock(Node* bill, frond::commkit::CommandBase* cmd);
 
     // What the snapshot keeps of a cost child of a locked bill.
     struct Kept {
@@ -81,7 +82,7 @@ private:
     const Kept* KeptOf(Node* node, const std::vector<Kept>* own, size_t index);
 
     bool m_bJsPrj = false;
-    std::unordered_map<frond::commkit::CommandBase*, std::unique_ptr<Manager>> m_nestedManagers;
+    vxpw::CommandRepairs m_repairs;
     // Snapshot before the command.
     std::unordered_map<Node*, unsigned long> m_billHashes;
     std::unordered_set<Node*> m_bidLockedBills;

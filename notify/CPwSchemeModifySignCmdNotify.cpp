@@ -165,15 +165,8 @@ CPwSchemeModifySignCmdNotify::CPwSchemeModifySignCmdNotify() = default;
 // The nested managers go with the observer, and with them the removal commands they keep.
 CPwSchemeModifySignCmdNotify::~CPwSchemeModifySignCmdNotify() = default;
 
-CommandManager* CPwSchemeModifySignCmdNotify::NestedManager(CommandBase* cmd) const {
-    auto it = m_nestedManagers.find(cmd);
-    return it == m_nestedManagers.end() ? nullptr : it->second.get();
-}
-
-void CPwSchemeModifySignCmdNotify::DropNestedManager(CommandBase* cmd) {
-    // A manager kept under this address belongs to this command's earlier run or to a command
-    // that lived here before; either way what it ran stays as it is.
-    m_nestedManagers.erase(cmd);
+CommandManager* CPwSchemeModifySignCmdNotify::TEST_NestedManager(CommandBase* cmd) const {
+    return m_repairs.Kept(cmd);
 }
 
 void CPwSchemeModifySignCmdNotify::CommandPreComplate(CommandBase* cmd) {
@@ -186,7 +179,9 @@ void CPwSchemeModifySignCmdNotify::CommandPreComplate(CommandBase* cmd) {
 }
 
 void CPwSchemeModifySignCmdNotify::CommandExecuteComplate(CommandBase* cmd) {
-    DropNestedManager(cmd);
+    // What an earlier run of this command, or a command that lived here before, removed stays
+    // as it is.
+    m_repairs.Forget(cmd);
     const bool executed = m_listedBefore.command == cmd;  // not a redo
     if (executed) m_addedAndRemoved.erase(cmd);
     if (!NoProject()) Evaluate(cmd, true);
@@ -194,17 +189,17 @@ void CPwSchemeModifySignCmdNotify::CommandExecuteComplate(CommandBase* cmd) {
 }
 
 void CPwSchemeModifySignCmdNotify::CommandUndoComplate(CommandBase* cmd) {
-    if (Manager* manager = NestedManager(cmd)) {
+    if (const CommandManager* removals = m_repairs.Kept(cmd)) {
         // The command's own undo may have given the other-schemes node its entries back already
         // (the delete command restores the node's whole list as it was before it): the removals
         // are then dropped, not undone, so that no entry comes back twice.
-        if (!ListsARemovedEntry(OtherSchemesNode(m_strProjectId), *manager)) {
-            while (manager->GetLastCommand()) manager->UndoLast(true);
+        if (!ListsARemovedEntry(OtherSchemesNode(m_strProjectId), *removals)) {
+            m_repairs.UndoAll(cmd);
             TakeOutAddedEntries(cmd);
         }
-        manager->Clear();
     }
-    DropNestedManager(cmd);
+    // A redo removes anew.
+    m_repairs.Forget(cmd);
     if (NoProject()) return;
     Evaluate(cmd, false);
 }
@@ -371,18 +366,12 @@ CPwSchemeModifySignCmdNotify::ForeignNodes CPwSchemeModifySignCmdNotify::Prepare
 void CPwSchemeModifySignCmdNotify::RemoveFlaggedOtherSchemes(CommandBase* cmd) {
     IParallelNode* other = OtherSchemesNode(m_strProjectId);
     if (!other) return;
-    Manager* manager = nullptr;
     std::vector<Node*> added;
     for (int i = other->GetChildCount() - 1; i >= 0; --i) {
         IParallelNode* child = other->GetChild(i);
         if (!AsEx(child) || FieldText(child, FieldKey(FieldNo::DeleteFlag)) != L"1") continue;
-        // The manager is made at the first removal: a command that removes nothing keeps none.
-        if (!manager) {
-            auto& slot = m_nestedManagers[cmd];
-            slot = std::make_unique<Manager>(nullptr, -1);
-            manager = slot.get();
-        }
-        manager->Execute(new ZjFrondEx::cmd::CRemoveChildCmd(child, other), true, false);
+        // A command that removes nothing keeps nothing.
+        m_repairs.Run(cmd, new ZjFrondEx::cmd::CRemoveChildCmd(child, other));
         // Known after an execution; a redo, which the host does not announce beforehand, keeps
         // what the execution found.
         if (m_listedBefore.command == cmd && !m_listedBefore.entries.count(child))

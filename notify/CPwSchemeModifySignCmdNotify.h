@@ -5,12 +5,12 @@
 // removal, through nested commands that follow the command's undo.
 #pragma once
 
-#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "NotifyFrame.h"
+#include "command_repairs.h"
 #include "frond/command_base.h"
 #include "frond/command_manager.h"
 #include "frond/revise_event.h"
@@ -31,13 +31,12 @@ public:
     // As an execution: the redone command is signed, marked and followed by its removals again.
     void CommandRedoComplate(frond::commkit::CommandBase* cmd) override;
 
-    // The manager that ran the removals a command caused, or null (diagnostics and tests).
-    frond::commkit::CommandManager* NestedManager(frond::commkit::CommandBase* cmd) const;
-    int NestedManagerCount() const { return static_cast<int>(m_nestedManagers.size()); }
+    // The manager that ran the removals a command caused, or null (tests only).
+    frond::commkit::CommandManager* TEST_NestedManager(frond::commkit::CommandBase* cmd) const;
+    int TEST_NestedManagerCount() const { return m_repairs.TEST_Count(); }
 
 private:
     using Node = frond::parallel::IParallelNode;
-    using Manager = frond::commkit::CommandManager;
     using Event = bll::reviseAnalyse::IReviseEvent;
 
     // The touched nodes that come from no standard-library source, in order, each once.
@@ -55,15 +54,13 @@ private:
     ForeignNodes PrepareTouchedNodes(Event* event, frond::commkit::CommandBase* cmd, bool removals);
     void RemoveFlaggedOtherSchemes(frond::commkit::CommandBase* cmd);
     Node* SourceNode(Node* node) const;
-    // Drops the manager kept for the command without undoing what it ran.
-    void DropNestedManager(frond::commkit::CommandBase* cmd);
     void RefreshModule() const;
 
     // Takes out of the other-schemes node, after the undo of the command and of its removals,
     // the removed entries that the command itself had added.
     void TakeOutAddedEntries(frond::commkit::CommandBase* cmd);
 
-    std::unordered_map<frond::commkit::CommandBase*, std::unique_ptr<Manager>> m_nestedManagers;
+    vxpw::CommandRepairs m_repairs;
     // The other-schemes node's entries before the command now running.
     struct Listed {
         frond::commkit::CommandBase* command = nullptr;

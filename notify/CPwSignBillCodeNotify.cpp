@@ -165,9 +165,8 @@ CPwSignBillCodeNotify::CPwSignBillCodeNotify() = default;
 // The nested managers go with the observer, and with them the signings they keep.
 CPwSignBillCodeNotify::~CPwSignBillCodeNotify() = default;
 
-CommandManager* CPwSignBillCodeNotify::NestedManager(CommandBase* cmd) const {
-    auto it = m_nestedManagers.find(cmd);
-    return it == m_nestedManagers.end() ? nullptr : it->second.get();
+CommandManager* CPwSignBillCodeNotify::TEST_NestedManager(CommandBase* cmd) const {
+    return m_repairs.Kept(cmd);
 }
 
 void CPwSignBillCodeNotify::CommandPreComplate(CommandBase* cmd) {
@@ -181,7 +180,7 @@ void CPwSignBillCodeNotify::CommandPreComplate(CommandBase* cmd) {
 
 void CPwSignBillCodeNotify::CommandExecuteComplate(CommandBase* cmd) {
     // A command run again, or a new one at a freed command's address, starts with nothing kept.
-    m_nestedManagers.erase(cmd);
+    m_repairs.Forget(cmd);
     const CodeStates* beforeCommand = cmd && cmd == m_pPreCommand ? &m_preCodes : nullptr;
     NodeList bills;
     bool perSubPrj = false;
@@ -202,23 +201,22 @@ void CPwSignBillCodeNotify::CommandExecuteComplate(CommandBase* cmd) {
             for (int i = 0; i < bills.GetCount(); ++i) signedBills.push_back(bills[i]);
             sign = [&] { pw::quantity::SignBillNode(bills); };
         }
-        auto nested = std::make_unique<CommandManager>(nullptr, -1);
         auto* signing = new CSignedCodesCmd(std::move(signedBills), beforeCommand, std::move(sign));
-        nested->Execute(signing, true, false);
-        // A command the host does not keep is never undone: the signed codes stay.
-        if (cmd && cmd->AllowUndo() && signing->Changed())
-            m_nestedManagers[cmd] = std::move(nested);
+        m_repairs.Run(cmd, signing);
+        // A signing that changed nothing is not kept.
+        if (!signing->Changed()) m_repairs.Forget(cmd);
+        m_repairs.Settle(cmd);
     }
     m_pPreCommand = nullptr;
     m_preCodes.clear();
 }
 
 void CPwSignBillCodeNotify::CommandUndoComplate(CommandBase* cmd) {
-    if (CommandManager* nested = NestedManager(cmd)) nested->UndoLast(true);
+    m_repairs.UndoAll(cmd);
 }
 
 void CPwSignBillCodeNotify::CommandRedoComplate(CommandBase* cmd) {
-    if (CommandManager* nested = NestedManager(cmd)) nested->RedoLast(true);
+    m_repairs.RedoAll(cmd);
 }
 
 bool CPwSignBillCodeNotify::CollectBills(NodeList& bills, bool& perSubPrj) {

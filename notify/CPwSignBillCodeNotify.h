@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "NotifyFrame.h"
+#include "command_repairs.h"
 #include "frond/command_base.h"
 #include "frond/command_manager.h"
 #include "frond/list.h"
@@ -57,8 +58,8 @@ public:
     void CommandRedoComplate(frond::commkit::CommandBase* cmd) override;
 
     // The manager holding the signing after the command, or null when the signing changed
-    // nothing (diagnostics and tests).
-    frond::commkit::CommandManager* NestedManager(frond::commkit::CommandBase* cmd) const;
+    // nothing (tests only).
+    frond::commkit::CommandManager* TEST_NestedManager(frond::commkit::CommandBase* cmd) const;
 
 private:
     // The bills of the project's item tree; false without a property page or item manager.
@@ -75,7 +76,5 @@ private:
 
     frond::commkit::CommandBase* m_pPreCommand = nullptr;
     CodeStates m_preCodes;
-    std::unordered_map<frond::commkit::CommandBase*,
-                       std::unique_ptr<frond::commkit::CommandManager>>
-        m_nestedManagers;
+    vxpw::CommandRepairs m_repairs;
 };

@@ -9,6 +9,7 @@
 #include "../frame/object_creator.h"
 #include "../frame/service_locator.h"
 #include "added_item_defaults.h"
+#include "repair_writes.h"
 #include "domain/batch_model.h"
 #include "domain/pw_toolkits.h"
 #include "frond/convert.h"
@@ -35,62 +36,6 @@ model::pc::IPcModel* PcModelOf(const CStringW& projectId) {
     return service ? service->GetPcModel(projectId) : nullptr;
 }
 
-// Stores amounts in a bill's value table as one undoable command: each amount is written at once,
-// as the batch model writes, and the value it replaces is kept; undo gives those back newest
-// first, removing a value that was not there. Redo writes the amounts again.
-class CSubPrjAmountsCmd : public ZjFrondEx::cmd::CommandBaseEx {
-public:
-    struct Amount {
-        CStringW subPrjId;
-        double value;
-    };
-
-    CSubPrjAmountsCmd(IParallelNode* bill, CStringW projectId, std::vector<Amount> amounts)
-        : m_pBill(bill), m_strProjectId(std::move(projectId)), m_amounts(std::move(amounts)) {}
-
-    void ExecuteCommand() override {
-        model::pc::IValueTable* table = Table();
-        if (!table) return;
-        const CStringW& key = FieldKey(FieldNo::Amount);
-        m_saved.clear();
-        for (const Amount& amount : m_amounts) {
-            CObject* old = table->GetValue(amount.subPrjId, key);
-            m_saved.push_back({amount.subPrjId, old != nullptr, old ? *old : CObject()});
-            table->SetValue(amount.subPrjId, key, CObject(amount.value));
-        }
-    }
-
-    void ExecuteUndo() override {
-        model::pc::IValueTable* table = Table();
-        const CStringW& key = FieldKey(FieldNo::Amount);
-        for (auto it = m_saved.rbegin(); table && it != m_saved.rend(); ++it) {
-            if (it->had)
-                table->SetValue(it->subPrjId, key, it->value);
-            else
-                table->RemoveValue(it->subPrjId, key);
-        }
-        // What was saved stays: an undo that a failure later in the run rolls back is undone
-        // again from it. The next execution saves anew.
-    }
-
-private:
-    struct Saved {
-        CStringW subPrjId;
-        bool had;
-        CObject value;
-    };
-
-    model::pc::IValueTable* Table() {
-        model::pc::IPcModel* model = PcModelOf(m_strProjectId);
-        return model ? model->GetValueTable(m_pBill) : nullptr;
-    }
-
-    IParallelNode* m_pBill;
-    CStringW m_strProjectId;
-    std::vector<Amount> m_amounts;
-    std::vector<Saved> m_saved;
-};
-
 }  // namespace
 
 CVxPwModifyItemLayerCmdNotify::CVxPwModifyItemLayerCmdNotify() = default;
@@ -98,42 +43,32 @@ CVxPwModifyItemLayerCmdNotify::CVxPwModifyItemLayerCmdNotify() = default;
 // The nested managers go with the observer, and with them the writes they keep.
 CVxPwModifyItemLayerCmdNotify::~CVxPwModifyItemLayerCmdNotify() = default;
 
-CommandManager* CVxPwModifyItemLayerCmdNotify::NestedManager(CommandBase* cmd) const {
-    auto it = m_nestedManagers.find(cmd);
-    return it == m_nestedManagers.end() ? nullptr : it->second.get();
+CommandManager* CVxPwModifyItemLayerCmdNotify::TEST_NestedManager(CommandBase* cmd) const {
+    return m_repairs.Kept(cmd);
 }
 
 void CVxPwModifyItemLayerCmdNotify::CommandExecuteComplate(CommandBase* cmd) {
     if (!cmd) return;
     // A command run again, or a new one at a freed command's address, starts with nothing kept.
-    m_nestedManagers.erase(cmd);
+    m_repairs.Forget(cmd);
     if (NoProject()) return;
     if (!frond::commkit::DataConvert::StringEqual(cmd->GetCommandId(), kModifyProjectItemCmdId))
         return;
     IParallelNode* focus = vxpw::FocusNodeOf(cmd);
     if (!focus) return;
-    auto nested = std::make_unique<CommandManager>(nullptr, -1);
-    RestoreSubPrjAmounts(focus, *nested);
-    // A command the host does not keep is never undone: what was written stays.
-    if (nested->GetCount() > 0 && cmd->AllowUndo()) m_nestedManagers[cmd] = std::move(nested);
+    RestoreSubPrjAmounts(cmd, focus);
+    m_repairs.Settle(cmd);
 }
 
 void CVxPwModifyItemLayerCmdNotify::CommandUndoComplate(CommandBase* cmd) {
-    CommandManager* nested = NestedManager(cmd);
-    if (!nested) return;
-    // Kept for a redo of the command.
-    while (nested->GetLastCommand()) nested->UndoLast(true);
+    m_repairs.UndoAll(cmd);
 }
 
 void CVxPwModifyItemLayerCmdNotify::CommandRedoComplate(CommandBase* cmd) {
-    CommandManager* nested = NestedManager(cmd);
-    if (!nested) return;
-    while (nested->RedoLast(true)) {
-    }
+    m_repairs.RedoAll(cmd);
 }
 
-void CVxPwModifyItemLayerCmdNotify::RestoreSubPrjAmounts(IParallelNode* node,
-                                                         CommandManager& nested) {
+void CVxPwModifyItemLayerCmdNotify::RestoreSubPrjAmounts(CommandBase* cmd, IParallelNode* node) {
     if (!CVxPwModelToolkit::IsHyPcBillPrj(m_strProjectId) ||
         node->GetType() != vxpw::NodeType::Bill)
         return;
@@ -142,9 +77,15 @@ void CVxPwModifyItemLayerCmdNotify::RestoreSubPrjAmounts(IParallelNode* node,
     const CStringW text = vxpw::FieldText(node, kSubPrjAmountsKey);
     if (!model->GetValueTable(node)) return;
     // The text is split once; malformed entries are left out.
-    std::vector<CSubPrjAmountsCmd::Amount> amounts;
+    const CStringW& key = FieldKey(FieldNo::Amount);
+    std::vector<vxpw::CBatchValuesCmd::Value> amounts;
     for (const vxpw::SubPrjAmountEntry& entry : vxpw::ReadSubPrjAmounts(text))
-        amounts.push_back({entry.subPrjId, _wtof(entry.amount)});
+        amounts.push_back({entry.subPrjId, key, CObject(_wtof(entry.amount))});
     if (amounts.empty()) return;
-    nested.Execute(new CSubPrjAmountsCmd(node, m_strProjectId, std::move(amounts)), true, false);
+    // The table is looked up at each run, as the batch model may have made it anew.
+    auto table = [node, projectId = m_strProjectId]() -> model::pc::IValueTable* {
+        model::pc::IPcModel* model = PcModelOf(projectId);
+        return model ? model->GetValueTable(node) : nullptr;
+    };
+    m_repairs.Run(cmd, new vxpw::CBatchValuesCmd(table, std::move(amounts)));
 }

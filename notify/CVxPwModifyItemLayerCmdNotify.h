@@ -7,10 +7,8 @@
 // redo writes them again, so that undo gives back the batch model exactly.
 #pragma once
 
-#include <memory>
-#include <unordered_map>
-
 #include "NotifyFrame.h"
+#include "command_repairs.h"
 #include "frond/command_base.h"
 #include "frond/command_manager.h"
 #include "frond/node.h"
@@ -28,15 +26,14 @@ public:
     // Writes them again after the command has been redone.
     void CommandRedoComplate(frond::commkit::CommandBase* cmd) override;
 
-    // The manager holding the amounts written after the command, or null (diagnostics and tests).
-    frond::commkit::CommandManager* NestedManager(frond::commkit::CommandBase* cmd) const;
+    // The manager holding the amounts written after the command, or null (tests only).
+    frond::commkit::CommandManager* TEST_NestedManager(frond::commkit::CommandBase* cmd) const;
 
 private:
-    // Copies the amounts of the bill's "子工程数量" into its value table through the manager.
-    void RestoreSubPrjAmounts(frond::parallel::IParallelNode* node,
-                              frond::commkit::CommandManager& nested);
+    // Copies the amounts of the bill's "子工程数量" into its value table, as a repair kept for
+    // cmd.
+    void RestoreSubPrjAmounts(frond::commkit::CommandBase* cmd,
+                              frond::parallel::IParallelNode* node);
 
-    std::unordered_map<frond::commkit::CommandBase*,
-                       std::unique_ptr<frond::commkit::CommandManager>>
-        m_nestedManagers;
+    vxpw::CommandRepairs m_repairs;
 };

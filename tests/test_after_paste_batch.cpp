@@ -162,7 +162,7 @@ TEST_F(AfterPasteBatchTest, NeitherBatchStepRunsForAPasteRunAsAnUndo) {
         Model().ClearCalls();
         HostNode* pasted = First(Paste(i1, true));
         ASSERT_NE(pasted, nullptr);
-        EXPECT_TRUE(notify->LastPasteWasUndo());
+        EXPECT_TRUE(notify->TEST_LastPasteWasUndo());
         EXPECT_EQ(Calls(L"GetNewCmdById"), 0) << U8(std::wstring(mode));
         EXPECT_EQ(Calls(L"GetPrjListSelcetedNode"), 0);
         EXPECT_EQ(Calls(L"SetValue"), 0);
@@ -222,7 +222,7 @@ TEST_F(AfterPasteBatchTest, CoverPasteOntoABillIsUndoneWithItsBatchValuesAndRedo
         ASSERT_TRUE(Cover({b2}));
         EXPECT_EQ(Value(b2, L"S1"), c.s1) << U8(std::wstring(c.mode));
         EXPECT_EQ(Value(b2, L"S2"), c.s2);
-        EXPECT_NE(notify->NestedManager(manager->GetLastCommand()), nullptr);
+        EXPECT_NE(notify->TEST_NestedManager(manager->GetLastCommand()), nullptr);
         std::string after = vxtest::SnapshotAll();
         ASSERT_TRUE(manager->UndoLast());
         EXPECT_EQ(vxtest::SnapshotAll(), before) << U8(std::wstring(c.mode));

@@ -126,15 +126,15 @@ TEST_F(AfterPasteTest, UndoFlagOfTheBatchStepsFollowsThePasteOrItsRevisionEvent)
     HostNode* source = Add(i1, 2, L"S");
     Copy({source});
     Paste(i2);
-    EXPECT_FALSE(notify->LastPasteWasUndo());
+    EXPECT_FALSE(notify->TEST_LastPasteWasUndo());
     Paste(i2, true);
-    EXPECT_TRUE(notify->LastPasteWasUndo());
+    EXPECT_TRUE(notify->TEST_LastPasteWasUndo());
     auto* cover = new ListedEventCmd(L"solvane.pw.itemLayercmd.coverpaste", {source});
     cover->undo = true;
     manager->Execute(cover);
-    EXPECT_TRUE(notify->LastPasteWasUndo());
+    EXPECT_TRUE(notify->TEST_LastPasteWasUndo());
     Cover({source});
-    EXPECT_FALSE(notify->LastPasteWasUndo());
+    EXPECT_FALSE(notify->TEST_LastPasteWasUndo());
 }
 
 TEST_F(AfterPasteTest, StepsRunInTheirOrder) {
@@ -302,7 +302,7 @@ TEST_F(AfterPasteTest, DemolitionMarkOnTheNodeBehindABatchProxyIsUndoneWithThePa
     HostNode* pasted = CopyPaste(group, i2);
     ASSERT_NE(pasted, nullptr);
     EXPECT_EQ(Text(source, L"设备性材料"), "1");
-    ASSERT_NE(notify->NestedManager(manager->GetLastCommand()), nullptr);
+    ASSERT_NE(notify->TEST_NestedManager(manager->GetLastCommand()), nullptr);
     manager->UndoLast();
     EXPECT_EQ(vxtest::SnapshotAll(), before);
 }

@@ -238,7 +238,7 @@ TEST_F(ServiceLocatorTest, UnknownNamesAreAskedEachTime) {
     locator.GetService(&s, L"test.unknown");
     EXPECT_EQ(s, nullptr);
     EXPECT_EQ(host::ServiceRegistry::Get().ManagerLookups(L"test.unknown"), 2);
-    EXPECT_EQ(locator.CachedCount(), 0);
+    EXPECT_EQ(locator.TEST_CachedCount(), 0);
 }
 
 TEST_F(ServiceLocatorTest, WithoutASystemManagerEveryLookupGoesToTheContext) {
@@ -262,7 +262,7 @@ TEST_F(ServiceLocatorTest, AnotherKindGivesNullButStaysCached) {
     IPwProjectAccessService* s = &service_;
     locator.GetService(&s, L"test.wrongkind");
     EXPECT_EQ(s, nullptr);
-    EXPECT_EQ(locator.CachedCount(), 1);
+    EXPECT_EQ(locator.TEST_CachedCount(), 1);
     sof::framework::IService* untyped = nullptr;
     locator.GetService(&untyped, L"test.wrongkind");
     EXPECT_EQ(untyped, &other_);

@@ -156,9 +156,9 @@ TEST_F(ItemLayerTest, UndoGivesBackTheBatchValuesExactlyAndRedoWritesThemAgain) 
 
 TEST_F(ItemLayerTest, ACommandThatWritesNothingKeepsNothing) {
     ASSERT_TRUE(Modify(bill, L"S1,x"));
-    EXPECT_EQ(notify->NestedManager(manager->GetLastCommand()), nullptr);
+    EXPECT_EQ(notify->TEST_NestedManager(manager->GetLastCommand()), nullptr);
     ASSERT_TRUE(Modify(bill, L"S1_1"));
-    EXPECT_NE(notify->NestedManager(manager->GetLastCommand()), nullptr);
+    EXPECT_NE(notify->TEST_NestedManager(manager->GetLastCommand()), nullptr);
 }
 
 // The text is split once; it gives the entries that reading it entry by entry with the host's

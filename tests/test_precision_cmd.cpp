@@ -121,7 +121,7 @@ TEST_F(PrecisionCmdTest, RoundsStoredAmountsThroughNestedCommandsAndUndoesThemNe
     EXPECT_EQ(Amount(bx, L"S1"), "7.777#2");
     EXPECT_EQ(Amount(bx, L"S2"), "1.111#2");
     // Only the two changes ran a nested command: none for amounts already at precision.
-    EXPECT_EQ(cmd.NestedCount(), 2);
+    EXPECT_EQ(cmd.TEST_NestedCount(), 2);
     EXPECT_EQ(Modifies(), (std::vector<std::vector<std::wstring>>{{L"S1", L"1.23", L"1.2345"},
                                                                   {L"S1", L"3.14", L"5"}}));
     EXPECT_EQ(Model().CallCount(L"SetValue"), 2);
@@ -129,7 +129,7 @@ TEST_F(PrecisionCmdTest, RoundsStoredAmountsThroughNestedCommandsAndUndoesThemNe
     Model().ClearCalls();
     cmd.ExecuteUndo();
     EXPECT_EQ(vxtest::SnapshotAll(), before);
-    EXPECT_EQ(cmd.NestedCount(), 0);
+    EXPECT_EQ(cmd.TEST_NestedCount(), 0);
     std::vector<IParallelNode*> undone;
     for (const host::Call& c : Model().Calls())
         if (c.op == L"SetValue") undone.push_back(c.nodes.front());
@@ -190,7 +190,7 @@ TEST_F(PrecisionCmdTest, ProjectsItDoesNotWorkOnAreLeftAsTheyWere) {
         cmd.SetProjectID(c.projectId);
         cmd.ExecuteCommand();
         EXPECT_EQ(vxtest::SnapshotAll(), before);
-        EXPECT_EQ(cmd.NestedCount(), 0);
+        EXPECT_EQ(cmd.TEST_NestedCount(), 0);
         cmd.ExecuteUndo();
         EXPECT_EQ(vxtest::SnapshotAll(), before);
     }
@@ -219,7 +219,7 @@ TEST_F(PrecisionCmdTest, TheSingleSubProjectRule) {
         cmd.SetProjectID(L"P1");
         cmd.ExecuteCommand();
         EXPECT_EQ(Amount(b3, L"S1"), c.amount);
-        EXPECT_EQ(cmd.NestedCount(), c.nested);
+        EXPECT_EQ(cmd.TEST_NestedCount(), c.nested);
     }
 }
 
@@ -232,7 +232,7 @@ TEST_F(PrecisionCmdTest, IndustryBatchBillProjectStoresTheSingleAmountDirectlyAn
     cmd.ExecuteCommand();
     EXPECT_EQ(Amount(b3, L"S1"), "3.14#2");
     EXPECT_EQ(Amount(b1, L"S1"), "1.23#2");
-    EXPECT_EQ(cmd.NestedCount(), 1) << "only B1's change is a nested command";
+    EXPECT_EQ(cmd.TEST_NestedCount(), 1) << "only B1's change is a nested command";
     EXPECT_EQ(Modifies().size(), 1u);
     cmd.ExecuteUndo();
     EXPECT_EQ(Amount(b1, L"S1"), "1.2345#2");
@@ -294,7 +294,7 @@ TEST_F(PrecisionCmdTest, AChangeWhoseCommandCannotBeMadeIsSkipped) {
         CPwSetPrecisionCmd cmd;
         cmd.SetProjectID(L"P1");
         cmd.ExecuteCommand();
-        EXPECT_EQ(cmd.NestedCount(), c.nested);
+        EXPECT_EQ(cmd.TEST_NestedCount(), c.nested);
         EXPECT_EQ(Amount(b1, L"S1"), "1.2345#2") << "the first change is skipped";
         EXPECT_EQ(Amount(b3, L"S1"), c.nested == 1 ? "3.14#2" : "5#2");
     }

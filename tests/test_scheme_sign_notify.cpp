@@ -352,7 +352,7 @@ TEST_F(SchemeSignTest, FlaggedOtherSchemesEntriesGoAsNestedCommandsUnlessAStanda
     // foreign ones are dropped.
     ASSERT_TRUE(Run(Union({Modify(w1, L"名称", L"导线二"), Modify(si1, L"编码", L"FX9")})));
     EXPECT_EQ(Ids(o1), "OC1,OC2,OC3,OC4");
-    EXPECT_EQ(notify->NestedManagerCount(), 0);
+    EXPECT_EQ(notify->TEST_NestedManagerCount(), 0);
     const host::Call* childNotify = Model().LastCall(L"SetChildCmdNotify");
     ASSERT_NE(childNotify, nullptr);
     EXPECT_EQ(childNotify->args, (std::vector<std::wstring>{L"false"}));
@@ -364,7 +364,7 @@ TEST_F(SchemeSignTest, FlaggedOtherSchemesEntriesGoAsNestedCommandsUnlessAStanda
     ASSERT_TRUE(Run(Modify(w1, L"名称", L"导线三")));
     EXPECT_EQ(Ids(o1), "OC2,OC3");
     CommandBase* command = manager->GetLastCommand();
-    frond::commkit::CommandManager* nested = notify->NestedManager(command);
+    frond::commkit::CommandManager* nested = notify->TEST_NestedManager(command);
     ASSERT_NE(nested, nullptr);
     ASSERT_EQ(nested->GetCount(), 2);
     EXPECT_EQ(nested->GetAt(0)->GetCommandId(), L"ZjFrondEx.cmd.RemoveChildCmd");
@@ -375,7 +375,7 @@ TEST_F(SchemeSignTest, FlaggedOtherSchemesEntriesGoAsNestedCommandsUnlessAStanda
     // Undo puts them back where they were and removes nothing again.
     ASSERT_TRUE(manager->UndoLast());
     EXPECT_EQ(vxtest::Snapshot(o1), before);
-    EXPECT_EQ(notify->NestedManager(command), nullptr);
+    EXPECT_EQ(notify->TEST_NestedManager(command), nullptr);
 }
 
 TEST_F(SchemeSignTest, FlaggedTouchedNodesLeaveTheirParentsDependentList) {
@@ -398,7 +398,7 @@ TEST_F(SchemeSignTest, RedoSignsAndRemovesAsTheExecutionDid) {
     EXPECT_EQ(Ids(o1), "OC1,OC2,OC3,OC4");
     ASSERT_TRUE(manager->RedoLast());
     EXPECT_EQ(vxtest::SnapshotAll(), executed);
-    ASSERT_NE(notify->NestedManager(manager->GetLastCommand()), nullptr);
+    ASSERT_NE(notify->TEST_NestedManager(manager->GetLastCommand()), nullptr);
     ASSERT_TRUE(manager->UndoLast());
     EXPECT_EQ(Ids(o1), "OC1,OC2,OC3,OC4");
 }

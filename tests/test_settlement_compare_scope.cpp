@@ -96,7 +96,7 @@ protected:
         Outcome outcome;
         outcome.questions = Dialogs().Shown().size() - shown;
         if (frond::commkit::CommandManager* nested =
-                notify->NestedManager(manager.GetLastCommand()))
+                notify->TEST_NestedManager(manager.GetLastCommand()))
             for (int i = 0; i < nested->GetCount(); ++i)
                 outcome.unlocked.push_back(host::NodeName(
                     dynamic_cast<ZjFrondEx::cmd::CModifyCmd*>(nested->GetAt(i))->GetFocusNode()));

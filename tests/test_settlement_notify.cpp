@@ -202,7 +202,7 @@ TEST_F(SettlementNotifyTest, DoesNothingOutsideASettlementProjectOrWithoutAProje
         ASSERT_TRUE(Run(Modify(b1, Key(68), L"新特征")));
         ASSERT_TRUE(Run(Modify(j1, Key(6), L"9", 2)));
         EXPECT_EQ(Unlocked(), "");
-        EXPECT_EQ(notify->NestedManagerCount(), 0);
+        EXPECT_EQ(notify->TEST_NestedManagerCount(), 0);
         EXPECT_TRUE(Boxes().empty());
         ASSERT_TRUE(manager->UndoLast());
         ASSERT_TRUE(manager->UndoLast());
@@ -213,8 +213,8 @@ TEST_F(SettlementNotifyTest, ChangedBillTextUnlocksOnceAndFollowsUndoAndRedo) {
     ASSERT_TRUE(Run(Modify(b1, Key(68), L"新特征")));
     EXPECT_EQ(Unlocked(), "B1");
     CommandBase* command = manager->GetLastCommand();
-    ASSERT_NE(notify->NestedManager(command), nullptr);
-    EXPECT_EQ(notify->NestedManager(command)->GetCount(), 1);
+    ASSERT_NE(notify->TEST_NestedManager(command), nullptr);
+    EXPECT_EQ(notify->TEST_NestedManager(command)->GetCount(), 1);
 
     ASSERT_TRUE(manager->UndoLast());
     EXPECT_EQ(Unlocked(), "");
@@ -229,7 +229,7 @@ TEST_F(SettlementNotifyTest, ChangedBillTextUnlocksOnceAndFollowsUndoAndRedo) {
     EXPECT_EQ(Unlocked(), "");
     ASSERT_TRUE(manager->RedoLast());
     EXPECT_EQ(Unlocked(), "B1");
-    EXPECT_EQ(notify->NestedManager(command)->GetCount(), 1);
+    EXPECT_EQ(notify->TEST_NestedManager(command)->GetCount(), 1);
 }
 
 TEST_F(SettlementNotifyTest, UndoTakesBackTheUnlocksNewestFirst) {
@@ -703,9 +703,9 @@ TEST_F(SettlementNotifyTest, ASecondExecutionOfTheSameCommandReplacesItsNestedMa
     b2->SetFieldValue(Key(68), CObject(L"变了"));
     notify->CommandExecuteComplate(&command);
     EXPECT_EQ(Unlocked(), "B1,B2");
-    EXPECT_EQ(notify->NestedManagerCount(), 1);
-    ASSERT_NE(notify->NestedManager(&command), nullptr);
-    EXPECT_EQ(notify->NestedManager(&command)->GetCount(), 1);
+    EXPECT_EQ(notify->TEST_NestedManagerCount(), 1);
+    ASSERT_NE(notify->TEST_NestedManager(&command), nullptr);
+    EXPECT_EQ(notify->TEST_NestedManager(&command)->GetCount(), 1);
 
     // Only the unlock of the second execution is left to undo.
     notify->CommandUndoComplate(&command);
@@ -715,7 +715,7 @@ TEST_F(SettlementNotifyTest, ASecondExecutionOfTheSameCommandReplacesItsNestedMa
 TEST_F(SettlementNotifyTest, UnlockIsANestedModifyCommand) {
     ASSERT_TRUE(Run(Modify(w2, Key(6), L"9", 2)));
     CommandBase* top = manager->GetLastCommand();
-    frond::commkit::CommandManager* nested = notify->NestedManager(top);
+    frond::commkit::CommandManager* nested = notify->TEST_NestedManager(top);
     ASSERT_NE(nested, nullptr);
     ASSERT_EQ(nested->GetCount(), 1);
     auto* unlock = dynamic_cast<CModifyCmd*>(nested->GetAt(0));

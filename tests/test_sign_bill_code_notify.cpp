@@ -264,9 +264,9 @@ TEST_F(SignBillCodeTest, UndoAfterSigningPerSubProjectIsExactToo) {
 
 TEST_F(SignBillCodeTest, ASigningThatChangesNothingKeepsNothing) {
     ASSERT_TRUE(RunCommand());
-    EXPECT_NE(notify->NestedManager(manager->GetLastCommand()), nullptr);
+    EXPECT_NE(notify->TEST_NestedManager(manager->GetLastCommand()), nullptr);
     ASSERT_TRUE(RunCommand());
-    EXPECT_EQ(notify->NestedManager(manager->GetLastCommand()), nullptr)
+    EXPECT_EQ(notify->TEST_NestedManager(manager->GetLastCommand()), nullptr)
         << "the codes were signed already";
     ASSERT_TRUE(manager->UndoLast());
     ASSERT_TRUE(manager->UndoLast());
