@@ -6,6 +6,7 @@
 #include "../frame/node_types.h"
 #include "../frame/object_creator.h"
 #include "../frame/service_locator.h"
+#include "repair_writes.h"
 #include "domain/editor_parts.h"
 #include "domain/prj_param_toolkit.h"
 #include "domain/pw_toolkits.h"
@@ -182,6 +183,7 @@ void CPwSchemeModifySignCmdNotify::CommandExecuteComplate(CommandBase* cmd) {
     // What an earlier run of this command, or a command that lived here before, removed stays
     // as it is.
     m_repairs.Forget(cmd);
+    m_dependentRemovals.Forget(cmd);
     const bool executed = m_listedBefore.command == cmd;  // not a redo
     if (executed) m_addedAndRemoved.erase(cmd);
     if (!NoProject()) Evaluate(cmd, true);
@@ -198,8 +200,12 @@ void CPwSchemeModifySignCmdNotify::CommandUndoComplate(CommandBase* cmd) {
             TakeOutAddedEntries(cmd);
         }
     }
+    // The dependents go back to their lists, newest first, after the other-schemes entries that
+    // were taken out after them.
+    m_dependentRemovals.UndoAll(cmd);
     // A redo removes anew.
     m_repairs.Forget(cmd);
+    m_dependentRemovals.Forget(cmd);
     if (NoProject()) return;
     Evaluate(cmd, false);
 }
@@ -356,8 +362,8 @@ CPwSchemeModifySignCmdNotify::ForeignNodes CPwSchemeModifySignCmdNotify::Prepare
         if (!AsEx(node) || !IsFlagged(node)) continue;
         IParallelNodeEx* parent = AsEx(node->GetParent());
         CVxList<IParallelNode*>* list = parent ? parent->GetChildList(false) : nullptr;
-        int at = list ? list->Find(node) : -1;
-        if (at >= 0) list->RemoveAt(at);
+        if (list && list->Find(node) >= 0)
+            m_dependentRemovals.Run(cmd, new vxpw::CDependentRemoveCmd(parent, node));
     }
     RemoveFlaggedOtherSchemes(cmd);
     return foreign;

@@ -1,8 +1,9 @@
 // The scheme modify sign notify: after every command it marks the tracked schemes whose content
 // no longer matches their confirmed hash with "修" (and clears the mark when it matches again),
 // and, with revision tracking on ("启用修订" 1), tags the nodes the command touched with the kind
-// of their last revision ("LastEditTag") and removes the other-schemes entries flagged for
-// removal, through nested commands that follow the command's undo.
+// of their last revision ("LastEditTag"), takes flagged touched nodes out of their parents' lists
+// of dependents and removes the other-schemes entries flagged for removal, through nested
+// commands that follow the command's undo.
 #pragma once
 
 #include <unordered_map>
@@ -60,7 +61,10 @@ private:
     // the removed entries that the command itself had added.
     void TakeOutAddedEntries(frond::commkit::CommandBase* cmd);
 
+    // The removals of flagged other-schemes entries, and those of flagged dependents from their
+    // parents' dependent lists, each kept per command.
     vxpw::CommandRepairs m_repairs;
+    vxpw::CommandRepairs m_dependentRemovals;
     // The other-schemes node's entries before the command now running.
     struct Listed {
         frond::commkit::CommandBase* command = nullptr;

@@ -1,5 +1,6 @@
 #include "repair_writes.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "../frame/fields.h"
@@ -81,6 +82,22 @@ void CBatchValuesCmd::ExecuteUndo() {
     }
     // What was saved stays: an undo that a failure later in the run rolls back is undone again
     // from it. The next execution saves anew.
+}
+
+CVxList<IParallelNode*>* CDependentRemoveCmd::List() const {
+    return m_pOwner ? m_pOwner->GetChildList(false) : nullptr;
+}
+
+void CDependentRemoveCmd::ExecuteCommand() {
+    CVxList<IParallelNode*>* list = List();
+    m_nIndex = list ? list->Find(m_pEntry) : -1;
+    if (m_nIndex >= 0) list->RemoveAt(m_nIndex);
+}
+
+void CDependentRemoveCmd::ExecuteUndo() {
+    CVxList<IParallelNode*>* list = List();
+    if (!list || m_nIndex < 0 || list->Find(m_pEntry) >= 0) return;
+    list->InsertAt(std::min(m_nIndex, list->GetCount()), m_pEntry);
 }
 
 }  // namespace vxpw

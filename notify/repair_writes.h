@@ -9,6 +9,7 @@
 
 #include "domain/batch_model.h"
 #include "frond/command_base.h"
+#include "frond/list.h"
 #include "frond/modify_cmd.h"
 #include "frond/node.h"
 #include "frond/object.h"
@@ -72,6 +73,25 @@ private:
     Table m_table;
     std::vector<Value> m_values;
     std::vector<Saved> m_saved;
+};
+
+// Takes an entry out of a node's list of dependent nodes. Undo puts it back at its place, unless
+// the list holds it again already (an undo that gave the whole list back); a redo takes it out
+// again.
+class CDependentRemoveCmd : public frond::commkit::CommandBase {
+public:
+    CDependentRemoveCmd(frond::parallel::IParallelNode* owner,
+                        frond::parallel::IParallelNode* entry)
+        : m_pOwner(owner), m_pEntry(entry) {}
+    void ExecuteCommand() override;
+    void ExecuteUndo() override;
+
+private:
+    CVxList<frond::parallel::IParallelNode*>* List() const;
+
+    frond::parallel::IParallelNode* m_pOwner;
+    frond::parallel::IParallelNode* m_pEntry;
+    int m_nIndex = -1;
 };
 
 }  // namespace vxpw

@@ -727,8 +727,6 @@ std::string DrawStep(const std::vector<StepKind>& kinds, const Targets& targets,
 
 const std::vector<KeptWrite>& KeptWrites() {
     static const std::vector<KeptWrite> kept = {
-        {"the scheme observer takes flagged dependents out of their parent's list directly",
-         FlaggedDependentLeftTheList},
         {"the scheme observer signs schemes again after undo instead of taking its signs back",
          SchemeSignsEvaluatedAgain},
         {"the scheme observer signs a scheme whose content differs from its confirmed hash",

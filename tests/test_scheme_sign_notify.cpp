@@ -378,14 +378,30 @@ TEST_F(SchemeSignTest, FlaggedOtherSchemesEntriesGoAsNestedCommandsUnlessAStanda
     EXPECT_EQ(notify->TEST_NestedManager(command), nullptr);
 }
 
-TEST_F(SchemeSignTest, FlaggedTouchedNodesLeaveTheirParentsDependentList) {
+TEST_F(SchemeSignTest, FlaggedTouchedNodesLeaveTheirParentsDependentListUntilUndo) {
     HostNode* w2 = Add(b1, 5, L"W2", {{L"删除标志", CObject(L"0")}});
-    b1->GetChildList(false)->Add(w2);
-    w1->SetFieldValue(L"删除标志", CObject(L"是"));
-    ASSERT_TRUE(Run(Union({Modify(w1, L"名称", L"导线二"), Modify(w2, L"名称", L"导线三")})));
+    HostNode* w3 = Add(b1, 5, L"W3", {{L"删除标志", CObject(L"1")}});
     CVxList<IParallelNode*>* list = b1->GetChildList(false);
-    ASSERT_EQ(list->GetCount(), 1);
-    EXPECT_EQ(list->GetAt(0), w2);
+    list->Add(w2);
+    list->Add(w3);
+    w1->SetFieldValue(L"删除标志", CObject(L"是"));
+    auto listed = [&] {
+        std::string ids;
+        for (int i = 0; i < list->GetCount(); ++i)
+            ids += (ids.empty() ? "" : ",") + vxtest::U8(host::NodeName(list->GetAt(i)));
+        return ids;
+    };
+    ASSERT_TRUE(Run(Union({Modify(w1, L"名称", L"导线二"), Modify(w2, L"名称", L"导线三"),
+                           Modify(w3, L"名称", L"导线四")})));
+    EXPECT_EQ(listed(), "W2");
+
+    // Undo gives each back at its place; redo takes them out again.
+    ASSERT_TRUE(manager->UndoLast());
+    EXPECT_EQ(listed(), "W1,W2,W3");
+    ASSERT_TRUE(manager->RedoLast());
+    EXPECT_EQ(listed(), "W2");
+    ASSERT_TRUE(manager->UndoLast());
+    EXPECT_EQ(listed(), "W1,W2,W3");
 }
 
 TEST_F(SchemeSignTest, RedoSignsAndRemovesAsTheExecutionDid) {
