@@ -114,6 +114,9 @@ private:
         VariableState state;
     };
 
+    // Reads the text of AnalyseFormula into ops_ (defined with it).
+    class Parser;
+
     void Clear();
     int Fail(const std::wstring& detail);
     void Emit(OpKind kind, double number = 0, std::uint32_t slot = 0);

@@ -14,9 +14,9 @@ using frond::parallel::IParallelNode;
 namespace {
 
 // The full codes of the bills of the project's item tree other than the one given.
-std::unordered_set<std::wstring> OtherFullCodes(const wchar_t* projectId, IParallelNode* self) {
+std::unordered_set<std::wstring> OtherFullCodes(const host::HostProject* project,
+                                                IParallelNode* self) {
     std::unordered_set<std::wstring> codes;
-    host::HostProject* project = host::HostModel::Get().FindProject(projectId);
     if (!project) return codes;
     host::WalkPreOrder(project->itemRoot, [&](IParallelNode* node) {
         if (node != self && dynamic_cast<model::quantity::IBillNode*>(node))
@@ -29,13 +29,14 @@ std::unordered_set<std::wstring> OtherFullCodes(const wchar_t* projectId, IParal
 }  // namespace
 
 void CVxPwModelToolkit::SetFullCode(model::quantity::IBillNode* bill, const wchar_t* projectId) {
-    host::HostModel::Get().Record(L"SetFullCode", {projectId ? projectId : L""}, {bill});
+    host::HostModel& model = host::HostModel::Get();
+    model.Record(L"SetFullCode", {projectId ? projectId : L""}, {bill});
     if (!bill) return;
     int a = 3;
     int b = -1;
     int length = host::ReadBillCodeRule(projectId, a, b);
     CStringW base = host::FieldText(bill, host::FieldKey(3)).Left(length - a);
-    std::unordered_set<std::wstring> used = OtherFullCodes(projectId, bill);
+    std::unordered_set<std::wstring> used = OtherFullCodes(model.FindProject(projectId), bill);
     int n = 1;
     while (used.count(host::FullCodeText(base, n, a).str())) ++n;
     bill->SetFieldValue(host::FieldKey(63),

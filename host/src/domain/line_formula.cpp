@@ -7,7 +7,6 @@
 #include "domain/pw_toolkits.h"
 #include "frond/formula.h"
 #include "frond/node_views.h"
-#include "services/project_property.h"
 #include "standin/batch_model.h"
 #include "standin/field_reads.h"
 #include "standin/line_params.h"
@@ -81,22 +80,22 @@ std::wstring WithLineValues(const std::wstring& formula, const std::wstring& lin
     return out;
 }
 
-// The sub-project node of that id in any batch project, or null.
-IParallelNode* SubProjectNode(const std::wstring& subPrjId) {
-    for (const auto& project : host::HostModel::Get().Projects())
-        if (host::PcModel* model = host::FindBatchModel(project->id.c_str()))
-            if (IParallelNode* node = model->SubProject(subPrjId)) return node;
+// The sub-project node of that id in any batch project of the model, or null.
+IParallelNode* SubProjectNode(const host::HostModel& model, const std::wstring& subPrjId) {
+    for (const auto& project : model.Projects())
+        if (host::PcModel* batch = host::FindBatchModel(project->id.c_str()))
+            if (IParallelNode* node = batch->SubProject(subPrjId)) return node;
     return nullptr;
 }
 
 // A parameter of the context: the project's property, or the sub-project's field; 0 when absent.
-double ContextParameter(const std::wstring& contextId, const CStringW& name) {
-    if (host::HostModel::Get().FindProject(contextId.c_str())) {
+double ContextParameter(host::HostModel& model, const std::wstring& contextId,
+                        const CStringW& name) {
+    if (host::HostProject* project = model.FindProject(contextId.c_str())) {
         CStringW text;
-        auto* page = common::tool::GetPropPageBase(contextId.c_str());
-        return page && page->GetPropertyValue(name, text) ? _wtof(text) : 0;
+        return project->page.GetPropertyValue(name, text) ? _wtof(text) : 0;
     }
-    return host::FieldDouble(SubProjectNode(contextId), name);
+    return host::FieldDouble(SubProjectNode(model, contextId), name);
 }
 
 }  // namespace
@@ -104,14 +103,15 @@ double ContextParameter(const std::wstring& contextId, const CStringW& name) {
 double CVxPwModelToolkit::GetFormuResult(const wchar_t* contextId, const CStringW& formula,
                                          CStringW line) {
     const std::wstring context = contextId ? contextId : L"";
-    host::HostModel::Get().Record(L"GetFormuResult", {context, formula.str(), line.str()});
+    host::HostModel& model = host::HostModel::Get();
+    model.Record(L"GetFormuResult", {context, formula.str(), line.str()});
     if (formula.IsEmpty()) return 0;
     frond::parallel::CFormulaCalculator2 calc;
     if (!calc.AnalyseFormula(WithLineValues(formula.str(), line.str()).c_str())) return 0;
     CVxList<CStringW> variables;
     calc.GetVariableList(variables);
     for (int i = 0; i < variables.GetCount(); ++i)
-        calc.SetVariableValue(variables[i], ContextParameter(context, variables[i]));
+        calc.SetVariableValue(variables[i], ContextParameter(model, context, variables[i]));
     double value = 0;
     return calc.CalculateAnalyse(value) ? value : 0;
 }

@@ -6,20 +6,23 @@
 
 namespace {
 
-std::wstring Property(const wchar_t* projectId, const wchar_t* key) {
-    host::HostProject* project = host::HostModel::Get().FindProject(projectId);
+// A property of the project; "" when there is no project.
+std::wstring Property(const host::HostProject* project, const wchar_t* key) {
     return project ? project->page.Get(key) : std::wstring();
 }
 
 }  // namespace
 
 bool CVxPwModelToolkit::IsGzNewQuanBill(const wchar_t* projectId) {
-    host::HostModel::Get().Record(L"IsGzNewQuanBill", {projectId ? projectId : L""});
-    return Property(projectId, L"新清单规则") == L"是";
+    host::HostModel& model = host::HostModel::Get();
+    model.Record(L"IsGzNewQuanBill", {projectId ? projectId : L""});
+    return Property(model.FindProject(projectId), L"新清单规则") == L"是";
 }
 
 bool CVxPwModelToolkit::IsHyJsPrj(const wchar_t* projectId) {
-    host::HostModel::Get().Record(L"IsHyJsPrj", {projectId ? projectId : L""});
-    return Property(projectId, L"工程阶段") == L"竣工结算" &&
-           Property(projectId, L"地区插件").find(L"行业") != std::wstring::npos;
+    host::HostModel& model = host::HostModel::Get();
+    model.Record(L"IsHyJsPrj", {projectId ? projectId : L""});
+    const host::HostProject* project = model.FindProject(projectId);
+    return Property(project, L"工程阶段") == L"竣工结算" &&
+           Property(project, L"地区插件").find(L"行业") != std::wstring::npos;
 }

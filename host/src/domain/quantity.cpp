@@ -49,18 +49,18 @@ CStringW RootFormula(const FormulaRelate& relate) {
 
 // The item's consumption-item proxy in the item tree, or null. Only such a proxy moves where
 // the item's amount comes from; a scheme-side or batch proxy never does.
-IParallelNode* ItemTreeProxyOf(IParallelNode* item) {
+IParallelNode* ItemTreeProxyOf(host::HostModel& model, IParallelNode* item) {
     IParallelNode* proxy = common::tool::GetProxy(item->GetProjectId(), item);
     if (!proxy || proxy->GetType() != eQuantityType::WastageProxy) return nullptr;
-    host::HostProject* project = host::HostModel::Get().FindProject(item->GetProjectId());
+    host::HostProject* project = model.FindProject(item->GetProjectId());
     IParallelNode* top = proxy;
     while (IParallelNode* parent = top->GetParent()) top = parent;
     return project && top == project->itemRoot ? proxy : nullptr;
 }
 
 // The amount that "父级量" stands for in the item's formula.
-double ParentAmountOf(IParallelNode* item) {
-    IParallelNode* proxy = ItemTreeProxyOf(item);
+double ParentAmountOf(host::HostModel& model, IParallelNode* item) {
+    IParallelNode* proxy = ItemTreeProxyOf(model, item);
     IParallelNode* parent = proxy ? proxy->GetParent() : item->GetParent();
     if (parent) {
         int type = parent->GetType();
@@ -124,7 +124,7 @@ CStringW CalcWastageAmount(const CStringW& formula, const CStringW& content, IPa
     calc.GetVariableList(variables);
     for (const CStringW& name : variables) {
         if (name != kParentAmountVariable) return L"变量“" + name + L"”无法识别";
-        calc.SetVariableValue(name, item ? ParentAmountOf(item) : 0.0);
+        calc.SetVariableValue(name, item ? ParentAmountOf(host::HostModel::Get(), item) : 0.0);
     }
     double result = 0;
     if (!calc.CalculateAnalyse(result)) return calc.GetLastError();

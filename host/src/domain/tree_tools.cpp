@@ -19,9 +19,9 @@ IParallelNode* TopOf(IParallelNode* node) {
 
 // Which proxies answer first: a consumption-item proxy (516) in the item tree, then one on the
 // scheme side (513, 517, or a 516 in the scheme tree), then a batch-tree proxy.
-int Preference(host::HostNode* proxy) {
+int Preference(host::HostModel& model, host::HostNode* proxy) {
     IParallelNode* top = TopOf(proxy);
-    host::HostProject* project = host::HostModel::Get().FindProject(proxy->GetProjectId());
+    host::HostProject* project = model.FindProject(proxy->GetProjectId());
     const bool inItemTree = project && top == project->itemRoot;
     if (proxy->GetType() == eQuantityType::WastageProxy && inItemTree) return 0;
     if (project && top == project->batchRoot) return 2;
@@ -35,10 +35,11 @@ IParallelNode* GetProxy(const wchar_t* projectId, IParallelNode* node) {
     std::wstring id = projectId ? projectId : L"";
     host::HostNode* best = nullptr;
     int bestRank = 3;
-    for (host::HostNode* proxy : host::HostModel::Get().ProxiesOf(node)) {
+    host::HostModel& model = host::HostModel::Get();
+    for (host::HostNode* proxy : model.ProxiesOf(node)) {
         if (!proxy->IsAttached()) continue;
         if (!id.empty() && id != proxy->GetProjectId()) continue;
-        const int rank = Preference(proxy);
+        const int rank = Preference(model, proxy);
         if (rank < bestRank) {
             best = proxy;
             bestRank = rank;

@@ -319,6 +319,191 @@ CStringW CFormulaCalculator2::NameAt(std::size_t slot) const {
         std::wstring_view(text_).substr(variables_[slot].offset, variables_[slot].length));
 }
 
+// Reads a formula for AnalyseFormula one token at a time: where an operand is expected, a number,
+// a name, or a sign or open bracket before one; after an operand, a binary operator or a closing
+// bracket. Operands go to the calculator's operations, operators through its operator stack.
+class CFormulaCalculator2::Parser {
+public:
+    Parser(CFormulaCalculator2& calc, const wchar_t* s, std::size_t n)
+        : calc_(calc), s_(s), n_(n) {}
+
+    // Reads the whole text and outputs the operators still waiting; false when the text is
+    // refused, the reason already recorded in the calculator.
+    bool Read() {
+        while (i_ < n_) {
+            const CharClass cls = Classify(s_[i_]);
+            if (cls == CharClass::kSpace) {
+                ++i_;
+                continue;
+            }
+            blank_ = false;
+            if (!(expectOperand_ ? ReadOperand(cls) : ReadOperator(cls))) return false;
+        }
+        return Finish();
+    }
+
+private:
+    bool ReadOperand(CharClass cls) {
+        switch (cls) {
+            case CharClass::kDigit:
+            case CharClass::kDot:
+                return ReadNumber();
+            case CharClass::kLetter:
+                return ReadName();
+            case CharClass::kOpen:
+            case CharClass::kAdd:
+            case CharClass::kSubtract:
+                return ReadPrefix(cls);
+            case CharClass::kClose:
+                if (AtStart()) return Refuse(Position(i_) + L"有多余的右括号");
+                return MissingOperandAfterLast();
+            case CharClass::kMultiply:
+            case CharClass::kDivide:
+            case CharClass::kPower:
+                if (AtStart())
+                    return Refuse(Position(i_) + L"的" + Quoted(Shown(s_[i_])) + L"之前缺少运算数");
+                return MissingOperandAfterLast();
+            default:
+                return UnexpectedCharacter();
+        }
+    }
+
+    bool ReadOperator(CharClass cls) {
+        switch (cls) {
+            case CharClass::kAdd:
+                return ReadBinary(OpKind::kAdd);
+            case CharClass::kSubtract:
+                return ReadBinary(OpKind::kSubtract);
+            case CharClass::kMultiply:
+                return ReadBinary(OpKind::kMultiply);
+            case CharClass::kDivide:
+                return ReadBinary(OpKind::kDivide);
+            case CharClass::kPower:
+                return ReadBinary(OpKind::kPower);
+            case CharClass::kClose:
+                return ReadClose();
+            case CharClass::kDigit:
+            case CharClass::kDot:
+            case CharClass::kLetter:
+            case CharClass::kOpen:
+                return MissingOperator(cls);
+            default:
+                return UnexpectedCharacter();
+        }
+    }
+
+    bool ReadNumber() {
+        const std::size_t end = ScanNumber(s_, n_, i_);
+        if (end == i_) return UnexpectedCharacter();  // a lone "."
+        double value;
+        if (!ParseNumber(s_ + i_, end - i_, value))
+            return Refuse(Position(i_) + L"的数值" + Quoted(Token(end)) + L"超出范围");
+        calc_.Emit(OpKind::kNumber, value);
+        return PassOperand(end);
+    }
+
+    bool ReadName() {
+        const std::size_t end = ScanIdentifier(s_, n_, i_);
+        calc_.Emit(OpKind::kVariable, 0, calc_.SlotOf(i_, end - i_));
+        return PassOperand(end);
+    }
+
+    // A unary + changes nothing and is not kept.
+    bool ReadPrefix(CharClass cls) {
+        if (cls == CharClass::kOpen) calc_.pending_.push_back(Pending{OpKind::kOpen, i_});
+        if (cls == CharClass::kSubtract) calc_.pending_.push_back(Pending{OpKind::kNegate, i_});
+        PassSymbol();
+        return true;
+    }
+
+    bool ReadBinary(OpKind kind) {
+        calc_.PushBinary(kind, i_);
+        PassSymbol();
+        expectOperand_ = true;
+        return true;
+    }
+
+    bool ReadClose() {
+        OutputUntilOpen();
+        if (calc_.pending_.empty()) return Refuse(Position(i_) + L"有多余的右括号");
+        calc_.pending_.pop_back();
+        ++i_;
+        return true;
+    }
+
+    // An operand or open bracket right after an operand.
+    bool MissingOperator(CharClass cls) {
+        std::size_t end = i_ + 1;
+        if (cls == CharClass::kLetter) end = ScanIdentifier(s_, n_, i_);
+        if (cls == CharClass::kDigit || cls == CharClass::kDot) end = ScanNumber(s_, n_, i_);
+        if (end == i_) return UnexpectedCharacter();  // a lone "."
+        return Refuse(Position(i_) + L"的" + Quoted(Token(end)) + L"之前缺少运算符");
+    }
+
+    bool Finish() {
+        if (blank_) {
+            calc_.Clear();
+            calc_.lastError_ = L"计算式为空";
+            return false;
+        }
+        if (expectOperand_) return MissingOperandAfterLast();
+        OutputUntilOpen();
+        if (!calc_.pending_.empty())
+            return Refuse(Position(calc_.pending_.back().pos) + L"的左括号缺少右括号");
+        return true;
+    }
+
+    // Outputs the waiting operators down to the innermost open bracket, which stays.
+    void OutputUntilOpen() {
+        auto& pending = calc_.pending_;
+        while (!pending.empty() && pending.back().kind != OpKind::kOpen) {
+            calc_.Emit(pending.back().kind);
+            pending.pop_back();
+        }
+    }
+
+    bool PassOperand(std::size_t end) {
+        i_ = end;
+        expectOperand_ = false;
+        return true;
+    }
+
+    // Passes an operator or open bracket, kept as the one to name when its operand is missing.
+    void PassSymbol() {
+        lastPos_ = i_;
+        lastChar_ = s_[i_];
+        ++i_;
+    }
+
+    // No operator or bracket read yet: only spaces come before i.
+    bool AtStart() const { return lastChar_ == 0; }
+
+    std::wstring_view Token(std::size_t end) const { return std::wstring_view(s_ + i_, end - i_); }
+
+    bool Refuse(const std::wstring& detail) {
+        calc_.Fail(detail);
+        return false;
+    }
+
+    bool MissingOperandAfterLast() {
+        return Refuse(Position(lastPos_) + L"的" + Quoted(Shown(lastChar_)) + L"之后缺少运算数");
+    }
+
+    bool UnexpectedCharacter() {
+        return Refuse(Position(i_) + L"有意外的字符" + Quoted(Shown(s_[i_])));
+    }
+
+    CFormulaCalculator2& calc_;
+    const wchar_t* const s_;
+    const std::size_t n_;
+    std::size_t i_ = 0;
+    bool blank_ = true;
+    bool expectOperand_ = true;
+    // The latest operator or open bracket.
+    std::size_t lastPos_ = 0;
+    wchar_t lastChar_ = 0;
+};
+
 int CFormulaCalculator2::AnalyseFormula(const wchar_t* formula) {
     Clear();
     const std::size_t n = formula ? std::wcslen(formula) : 0;
@@ -326,138 +511,7 @@ int CFormulaCalculator2::AnalyseFormula(const wchar_t* formula) {
     // Every token adds at most one operation and one waiting operator: no growth while parsing.
     ops_.reserve(n + 1);
     pending_.reserve(n + 1);
-    const wchar_t* s = text_.data();
-
-    bool blank = true;
-    bool expectOperand = true;
-    // The latest operator or open bracket, named when its operand is missing.
-    std::size_t lastPos = 0;
-    wchar_t lastChar = 0;
-    auto missingOperandAfterLast = [&] {
-        return Fail(Position(lastPos) + L"的" + Quoted(Shown(lastChar)) + L"之后缺少运算数");
-    };
-
-    std::size_t i = 0;
-    while (i < n) {
-        const wchar_t c = s[i];
-        const CharClass cls = Classify(c);
-        if (cls == CharClass::kSpace) {
-            ++i;
-            continue;
-        }
-        blank = false;
-        if (expectOperand) {
-            switch (cls) {
-                case CharClass::kDigit:
-                case CharClass::kDot: {
-                    const std::size_t end = ScanNumber(s, n, i);
-                    if (end == i) break;  // a lone "."
-                    double value;
-                    if (!ParseNumber(s + i, end - i, value))
-                        return Fail(Position(i) + L"的数值" +
-                                    Quoted(std::wstring_view(s + i, end - i)) + L"超出范围");
-                    Emit(OpKind::kNumber, value);
-                    i = end;
-                    expectOperand = false;
-                    continue;
-                }
-                case CharClass::kLetter: {
-                    const std::size_t end = ScanIdentifier(s, n, i);
-                    Emit(OpKind::kVariable, 0, SlotOf(i, end - i));
-                    i = end;
-                    expectOperand = false;
-                    continue;
-                }
-                case CharClass::kOpen:
-                case CharClass::kAdd:
-                case CharClass::kSubtract:
-                    // A unary + changes nothing and is not kept.
-                    if (cls == CharClass::kOpen) pending_.push_back(Pending{OpKind::kOpen, i});
-                    if (cls == CharClass::kSubtract)
-                        pending_.push_back(Pending{OpKind::kNegate, i});
-                    lastPos = i;
-                    lastChar = c;
-                    ++i;
-                    continue;
-                case CharClass::kClose:
-                    if (lastChar == 0) return Fail(Position(i) + L"有多余的右括号");
-                    return missingOperandAfterLast();
-                case CharClass::kMultiply:
-                case CharClass::kDivide:
-                case CharClass::kPower:
-                    if (lastChar == 0)
-                        return Fail(Position(i) + L"的" + Quoted(Shown(c)) + L"之前缺少运算数");
-                    return missingOperandAfterLast();
-                default:
-                    break;
-            }
-        } else {
-            OpKind binary = OpKind::kOpen;
-            switch (cls) {
-                case CharClass::kAdd:
-                    binary = OpKind::kAdd;
-                    break;
-                case CharClass::kSubtract:
-                    binary = OpKind::kSubtract;
-                    break;
-                case CharClass::kMultiply:
-                    binary = OpKind::kMultiply;
-                    break;
-                case CharClass::kDivide:
-                    binary = OpKind::kDivide;
-                    break;
-                case CharClass::kPower:
-                    binary = OpKind::kPower;
-                    break;
-                case CharClass::kClose: {
-                    while (!pending_.empty() && pending_.back().kind != OpKind::kOpen) {
-                        Emit(pending_.back().kind);
-                        pending_.pop_back();
-                    }
-                    if (pending_.empty()) return Fail(Position(i) + L"有多余的右括号");
-                    pending_.pop_back();
-                    ++i;
-                    continue;
-                }
-                case CharClass::kDigit:
-                case CharClass::kDot:
-                case CharClass::kLetter:
-                case CharClass::kOpen: {
-                    std::size_t end = i + 1;
-                    if (cls == CharClass::kLetter) end = ScanIdentifier(s, n, i);
-                    if (cls == CharClass::kDigit || cls == CharClass::kDot)
-                        end = ScanNumber(s, n, i);
-                    if (end == i) break;  // a lone "."
-                    return Fail(Position(i) + L"的" + Quoted(std::wstring_view(s + i, end - i)) +
-                                L"之前缺少运算符");
-                }
-                default:
-                    break;
-            }
-            if (binary != OpKind::kOpen) {
-                PushBinary(binary, i);
-                lastPos = i;
-                lastChar = c;
-                expectOperand = true;
-                ++i;
-                continue;
-            }
-        }
-        return Fail(Position(i) + L"有意外的字符" + Quoted(Shown(c)));
-    }
-
-    if (blank) {
-        Clear();
-        lastError_ = L"计算式为空";
-        return 0;
-    }
-    if (expectOperand) return missingOperandAfterLast();
-    while (!pending_.empty()) {
-        if (pending_.back().kind == OpKind::kOpen)
-            return Fail(Position(pending_.back().pos) + L"的左括号缺少右括号");
-        Emit(pending_.back().kind);
-        pending_.pop_back();
-    }
+    if (!Parser(*this, text_.data(), n).Read()) return 0;
     // One entry more than the deepest stack: the first push saves the empty top below it.
     stack_.resize(static_cast<std::size_t>(maxDepth_) + 1);
     unassigned_ = variables_.size();
