@@ -24,6 +24,7 @@
 #include "tests/fixture.h"
 #include "tests/project_state.h"
 #include "tests/property_steps.h"
+#include "tests/session_case_test.h"
 #include "vxhost/estimate.h"
 #include "vxhost/session.h"
 
@@ -166,16 +167,14 @@ std::string ChangedBeyondCopyNumbers(const vxtest::ProjectState& expected) {
                                                 WithCopiesRenumbered(vxtest::StateOfAll(true))));
 }
 
-class ExceptionPathTest : public vxtest::HostTest {
+class ExceptionPathTest : public vxtest::SessionCaseTest {
 protected:
     void Open(const std::string& estimate) {
         Close();
         host::HostModel::Reset();
         Dialogs().Clear();
         host::NestedCommandSeam::Reset();
-        project_ = vxhost::LoadEstimate(estimate, "e.json").project;
-        session_ = std::make_unique<vxhost::Session>(*project_, &createObject, out_, err_);
-        observers_ = std::make_unique<vxtest::EveryObserver>(*session_);
+        Load(estimate);
     }
     void Close() {
         observers_.reset();
@@ -184,7 +183,7 @@ protected:
     void TearDown() override {
         Close();
         host::NestedCommandSeam::Reset();
-        HostTest::TearDown();
+        SessionCaseTest::TearDown();
     }
     // Runs session lines, one step each.
     void Run(const std::string& lines) {
@@ -217,11 +216,6 @@ protected:
         EXPECT_EQ(Manager().RedoCount(), redoCount);
         EXPECT_EQ(Changed(before), "");
     }
-
-    host::HostProject* project_ = nullptr;
-    std::ostringstream out_, err_;
-    std::unique_ptr<vxhost::Session> session_;
-    std::unique_ptr<vxtest::EveryObserver> observers_;
 };
 
 // The plug-in's delete command with no node in its list, run on its own.
