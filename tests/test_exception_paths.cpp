@@ -22,6 +22,7 @@
 #include "standin/model.h"
 #include "standin/nested_command_seam.h"
 #include "tests/fixture.h"
+#include "tests/observer_fixture.h"
 #include "tests/project_state.h"
 #include "tests/property_steps.h"
 #include "tests/session_case_test.h"
@@ -599,12 +600,9 @@ TEST_F(NestedFailureTest, ARedoFailingAtAnyNestedStepLeavesTheCommandUndoneAndRe
 // observer heard is abandoned as a whole, nothing of the recalculation kept.
 TEST_F(ExceptionPathTest, AFailedBatchRecalculationOfThePrecisionObserverAbandonsTheCommand) {
     Open(OneSubProjectEstimate());
-    sof::framework::IObject* object = createObject(L"solvane.ui.PwPrecisionCmdNotify");
-    auto* notify = dynamic_cast<frond::commkit::CommandCompleteNotify*>(object);
-    auto* param = dynamic_cast<ZjFrondEx::cmd::ICommandNotifyParam*>(object);
-    ASSERT_TRUE(notify && param);
-    param->SetNotifyParam({L"工程ID", CStringW(L"P1")});
-    Manager().AttachNotify(notify, L"");
+    std::unique_ptr<sof::framework::IObject> object;
+    auto* notify = vxtest::AttachObserver(object, L"solvane.ui.PwPrecisionCmdNotify", Manager());
+    ASSERT_NE(notify, nullptr);
     const vxtest::ProjectState before = vxtest::StateOfAll(true);
     host::NestedCommandSeam::FailAt(1, kNestedFailure);
     Run("set B1 含量 3");
@@ -621,7 +619,6 @@ TEST_F(ExceptionPathTest, AFailedBatchRecalculationOfThePrecisionObserverAbandon
               "3");
     Manager().Clear();
     Manager().DetachNotify(notify);
-    delete object;
 }
 
 // The settlement question about owner-supplied materials: with "是" the bill is unlocked, with
