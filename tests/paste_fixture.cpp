@@ -1,6 +1,7 @@
 #include "tests/paste_fixture.h"
 
 #include "frame/object_creator.h"
+#include "tests/observer_fixture.h"
 
 namespace vxtest {
 
@@ -19,12 +20,8 @@ void PasteTest::TearDown() {
 }
 
 void PasteTest::Attach(const wchar_t* projectId) {
-    if (notify) manager->DetachNotify(notify);
-    object.reset(createObject(L"solvane.ui.PwAfterPasteCmdNotify"));
-    notify = dynamic_cast<CPwAfterPasteCmdNotify*>(object.get());
-    ASSERT_NE(notify, nullptr);
-    if (projectId) notify->SetNotifyParam({L"工程ID", projectId});
-    manager->AttachNotify(notify);
+    notify = AttachObserver<CPwAfterPasteCmdNotify>(object, L"solvane.ui.PwAfterPasteCmdNotify",
+                                                    *manager, projectId);
 }
 
 void PasteTest::Copy(std::vector<IParallelNode*> nodes) {

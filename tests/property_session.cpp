@@ -13,6 +13,7 @@
 #include "frame/object_creator.h"
 #include "standin/host_command_manager.h"
 #include "standin/model.h"
+#include "standin/precision.h"
 #include "standin/utf8.h"
 #include "vxhost/session.h"
 
@@ -53,6 +54,20 @@ void RequireNoOther(const ProjectState& expected, const ProjectState& actual,
     if (!left.empty()) Fail(what + ":" + Describe(left));
 }
 
+// The precision settings of every project: no undoable step changes them.
+std::string PrecisionOfAll() {
+    std::string out;
+    for (const auto& p : host::HostModel::Get().Projects())
+        out += ToUtf8(host::DescribePrecision(*p));
+    return out;
+}
+
+void RequireSamePrecision(const std::string& expected, const std::string& what) {
+    const std::string actual = PrecisionOfAll();
+    if (actual != expected)
+        Fail(what + ": precision settings \"" + actual + "\", expected \"" + expected + "\"");
+}
+
 void RedoEverything(host::HostCommandManager& manager) {
     while (manager.RedoCount() > 0)
         if (!manager.RedoLast()) Fail("a redo failed: " + ToUtf8(manager.LastError()));
@@ -78,7 +93,8 @@ PropertyEstimate SomePropertyEstimate() {
 }
 
 void SessionUndoesAndRedoesExactly(host::HostProject& project, const std::vector<StepKind>& steps,
-                                   SessionLength length) {
+                                   SessionLength length, const std::vector<StepKind>& direct,
+                                   const std::vector<KeptWrite>& kept) {
     std::ostringstream out, err;
     vxhost::Session session(project, &createObject, out, err);
     EveryObserver observers(session);
@@ -89,13 +105,14 @@ void SessionUndoesAndRedoesExactly(host::HostProject& project, const std::vector
     // Writes kept across undo come first: undoing everything then comes back to the state after
     // them, which differs from the loaded one by what they wrote alone.
     const ProjectState loaded = StateOfAll(true);
-    for (int i = Uniform(0, 3); i > 0; --i) {
-        const std::string line = DrawStep(DirectSteps(), TargetsOf(project), ids, &kind);
+    for (int i = direct.empty() ? 0 : Uniform(0, 3); i > 0; --i) {
+        const std::string line = DrawStep(direct, TargetsOf(project), ids, &kind);
         if (kind) RunStep(session, *kind, line);
     }
     // Nodes out of the tree count too: a proxy's item taken out keeps its fields, which undo
     // must give back as well.
     const ProjectState start = StateOfAll(true);
+    const std::string precision = PrecisionOfAll();
     const int directCommands = manager.GetCount();
     std::vector<ProjectState> passed{start};
     RequireNoOther(loaded, start, passed, DirectWrites(), "the direct writes");
@@ -115,11 +132,13 @@ void SessionUndoesAndRedoesExactly(host::HostProject& project, const std::vector
     const ProjectState end = StateOfAll(true);
     while (manager.GetCount() > directCommands)
         if (!manager.UndoLast()) Fail("an undo failed: " + ToUtf8(manager.LastError()));
-    RequireNoOther(start, WithoutNewOutOfTree(StateOfAll(true), start), passed, KeptWrites(),
+    RequireNoOther(start, WithoutNewOutOfTree(StateOfAll(true), start), passed, kept,
                    "undo to the start");
+    RequireSamePrecision(precision, "undo to the start");
     RedoEverything(manager);
-    RequireNoOther(end, WithoutNewOutOfTree(StateOfAll(true), end), passed, KeptWrites(),
+    RequireNoOther(end, WithoutNewOutOfTree(StateOfAll(true), end), passed, kept,
                    "redo to the end");
+    RequireSamePrecision(precision, "redo to the end");
 }
 
 void NoteSessionEstimate(const std::string& text) {

@@ -1,7 +1,8 @@
 // One random editing session of the property tests on a loaded project, with every observer of
 // the plug-in attached: a few direct steps, then the undoable steps; redo everything, undo
-// everything and compare with the start, redo everything and compare with the end. A failure is
-// a rapidcheck failure (RC_FAIL), so the caller runs it inside a property.
+// everything and compare with the start, redo everything and compare with the end, the writes
+// kept across undo on purpose allowed (none allowed: the states must be equal). A failure is a
+// rapidcheck failure (RC_FAIL), so the caller runs it inside a property.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +28,9 @@ struct SessionLength {
 };
 
 void SessionUndoesAndRedoesExactly(host::HostProject& project, const std::vector<StepKind>& steps,
-                                   SessionLength length = {});
+                                   SessionLength length = {},
+                                   const std::vector<StepKind>& direct = DirectSteps(),
+                                   const std::vector<KeptWrite>& kept = KeptWrites());
 
 // The estimate text of the session about to run, for VXPW_PROPERTY_DUMP=FILE: a failing session
 // writes it there (what a test damages in the model after loading is not in it).

@@ -3,36 +3,25 @@
 #pragma once
 
 #include <memory>
-#include <sstream>
 #include <string>
 
-#include "frame/object_creator.h"
 #include "standin/model.h"
-#include "tests/fixture.h"
+#include "standin/utf8.h"
 #include "tests/project_state.h"
 #include "tests/property_steps.h"
-#include "vxhost/estimate.h"
-#include "vxhost/session.h"
+#include "tests/session_test.h"
 
 namespace vxtest {
 
-class SessionCaseTest : public HostTest {
+class SessionCaseTest : public SessionTest {
 protected:
-    void Load(const char* estimate) {
-        project_ = vxhost::LoadEstimate(estimate, "e.json").project;
-        session_ = std::make_unique<vxhost::Session>(*project_, &createObject, out_, err_);
+    void Load(const std::string& estimate) {
+        SessionTest::Load(estimate);
         observers_ = std::make_unique<EveryObserver>(*session_);
     }
     void TearDown() override {
         observers_.reset();
-        session_.reset();
-        out_.str("");
-        err_.str("");
-        HostTest::TearDown();
-    }
-    void Run(const std::string& lines) {
-        std::istringstream in(lines);
-        ASSERT_EQ(session_->RunScript(in, "s.txt"), 0) << err_.str() << out_.str();
+        SessionTest::TearDown();
     }
     // The differences from the state given, as text ("" when there are none); with outOfTree
     // the nodes out of the tree count too, but for those made since.
@@ -40,11 +29,9 @@ protected:
         if (!outOfTree) return Describe(Differences(before, StateOfAll()));
         return Describe(Differences(before, WithoutNewOutOfTree(StateOfAll(true), before)));
     }
+    using HostTest::Node;
     HostNode* Node(const char* id) const { return host::HostModel::Get().FindNode(FromUtf8(id)); }
 
-    host::HostProject* project_ = nullptr;
-    std::ostringstream out_, err_;
-    std::unique_ptr<vxhost::Session> session_;
     std::unique_ptr<EveryObserver> observers_;
 };
 

@@ -15,6 +15,7 @@
 #include "standin/host_commands.h"
 #include "standin/scheme_commands.h"
 #include "tests/fixture.h"
+#include "tests/observer_fixture.h"
 
 namespace {
 
@@ -66,16 +67,8 @@ public:
         manager.reset();
         observers.clear();
         manager = std::make_unique<host::HostCommandManager>();
-        for (const wchar_t* key : keys) {
-            observers.emplace_back(createObject(key));
-            auto* notify =
-                dynamic_cast<frond::commkit::CommandCompleteNotify*>(observers.back().get());
-            ASSERT_NE(notify, nullptr);
-            if (projectId)
-                dynamic_cast<ZjFrondEx::cmd::ICommandNotifyParam*>(notify)->SetNotifyParam(
-                    {L"工程ID", projectId});
-            manager->AttachNotify(notify);
-        }
+        for (const wchar_t* key : keys)
+            vxtest::AttachObserver(observers.emplace_back(), key, *manager, projectId);
     }
     bool Run(CommandBase* command) { return manager->Execute(command); }
     IParallelNode* Focus() {

@@ -22,8 +22,10 @@
 #include "standin/model.h"
 #include "standin/nested_command_seam.h"
 #include "tests/fixture.h"
+#include "tests/observer_fixture.h"
 #include "tests/project_state.h"
 #include "tests/property_steps.h"
+#include "tests/session_case_test.h"
 #include "vxhost/estimate.h"
 #include "vxhost/session.h"
 
@@ -166,16 +168,14 @@ std::string ChangedBeyondCopyNumbers(const vxtest::ProjectState& expected) {
                                                 WithCopiesRenumbered(vxtest::StateOfAll(true))));
 }
 
-class ExceptionPathTest : public vxtest::HostTest {
+class ExceptionPathTest : public vxtest::SessionCaseTest {
 protected:
     void Open(const std::string& estimate) {
         Close();
         host::HostModel::Reset();
         Dialogs().Clear();
         host::NestedCommandSeam::Reset();
-        project_ = vxhost::LoadEstimate(estimate, "e.json").project;
-        session_ = std::make_unique<vxhost::Session>(*project_, &createObject, out_, err_);
-        observers_ = std::make_unique<vxtest::EveryObserver>(*session_);
+        Load(estimate);
     }
     void Close() {
         observers_.reset();
@@ -184,7 +184,7 @@ protected:
     void TearDown() override {
         Close();
         host::NestedCommandSeam::Reset();
-        HostTest::TearDown();
+        SessionCaseTest::TearDown();
     }
     // Runs session lines, one step each.
     void Run(const std::string& lines) {
@@ -217,11 +217,6 @@ protected:
         EXPECT_EQ(Manager().RedoCount(), redoCount);
         EXPECT_EQ(Changed(before), "");
     }
-
-    host::HostProject* project_ = nullptr;
-    std::ostringstream out_, err_;
-    std::unique_ptr<vxhost::Session> session_;
-    std::unique_ptr<vxtest::EveryObserver> observers_;
 };
 
 // The plug-in's delete command with no node in its list, run on its own.
@@ -605,12 +600,9 @@ TEST_F(NestedFailureTest, ARedoFailingAtAnyNestedStepLeavesTheCommandUndoneAndRe
 // observer heard is abandoned as a whole, nothing of the recalculation kept.
 TEST_F(ExceptionPathTest, AFailedBatchRecalculationOfThePrecisionObserverAbandonsTheCommand) {
     Open(OneSubProjectEstimate());
-    sof::framework::IObject* object = createObject(L"solvane.ui.PwPrecisionCmdNotify");
-    auto* notify = dynamic_cast<frond::commkit::CommandCompleteNotify*>(object);
-    auto* param = dynamic_cast<ZjFrondEx::cmd::ICommandNotifyParam*>(object);
-    ASSERT_TRUE(notify && param);
-    param->SetNotifyParam({L"工程ID", CStringW(L"P1")});
-    Manager().AttachNotify(notify, L"");
+    std::unique_ptr<sof::framework::IObject> object;
+    auto* notify = vxtest::AttachObserver(object, L"solvane.ui.PwPrecisionCmdNotify", Manager());
+    ASSERT_NE(notify, nullptr);
     const vxtest::ProjectState before = vxtest::StateOfAll(true);
     host::NestedCommandSeam::FailAt(1, kNestedFailure);
     Run("set B1 含量 3");
@@ -627,7 +619,6 @@ TEST_F(ExceptionPathTest, AFailedBatchRecalculationOfThePrecisionObserverAbandon
               "3");
     Manager().Clear();
     Manager().DetachNotify(notify);
-    delete object;
 }
 
 // The settlement question about owner-supplied materials: with "是" the bill is unlocked, with

@@ -14,6 +14,7 @@
 #include "standin/batch_model.h"
 #include "standin/project_item_commands.h"
 #include "tests/fixture.h"
+#include "tests/observer_fixture.h"
 
 namespace {
 
@@ -50,11 +51,8 @@ public:
     }
     void Attach(const wchar_t* projectId) {
         manager = std::make_unique<host::HostCommandManager>();
-        observer.reset(createObject(kKey));
-        notify = dynamic_cast<CVxPwModifyItemLayerCmdNotify*>(observer.get());
-        ASSERT_NE(notify, nullptr);
-        notify->SetNotifyParam({L"工程ID", projectId});
-        manager->AttachNotify(notify);
+        notify = vxtest::AttachObserver<CVxPwModifyItemLayerCmdNotify>(observer, kKey, *manager,
+                                                                       projectId);
     }
     // The host's project-item modify command writing the text into the node's quantities.
     bool Modify(IParallelNode* node, const wchar_t* text) {

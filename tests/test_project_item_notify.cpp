@@ -12,6 +12,7 @@
 #include "standin/host_commands.h"
 #include "standin/project_item_commands.h"
 #include "tests/fixture.h"
+#include "tests/observer_fixture.h"
 
 namespace {
 
@@ -46,11 +47,8 @@ public:
     }
     void Attach(const wchar_t* projectId) {
         manager = std::make_unique<host::HostCommandManager>();
-        observer.reset(createObject(L"solvane.ui.PwAddProjectItemCmdNotify"));
-        auto* notify = dynamic_cast<CPwAddProjectItemCmdNotify*>(observer.get());
-        ASSERT_NE(notify, nullptr);
-        if (projectId) notify->SetNotifyParam({L"工程ID", projectId});
-        manager->AttachNotify(notify);
+        vxtest::AttachObserver<CPwAddProjectItemCmdNotify>(
+            observer, L"solvane.ui.PwAddProjectItemCmdNotify", *manager, projectId);
     }
     // Adds a project item named name under the parent; answers its line type ("-": none).
     std::string AddItem(IParallelNode* under, const wchar_t* name) {

@@ -16,6 +16,7 @@
 #include "standin/revisions.h"
 #include "standin/workbench.h"
 #include "tests/fixture.h"
+#include "tests/observer_fixture.h"
 
 namespace {
 
@@ -101,12 +102,8 @@ public:
     }
 
     void Attach(const wchar_t* projectId = L"P1") {
-        if (notify) manager->DetachNotify(notify);
-        object.reset(createObject(L"solvane.ui.PwSchemeModifySignCmdNotify"));
-        notify = dynamic_cast<CPwSchemeModifySignCmdNotify*>(object.get());
-        ASSERT_NE(notify, nullptr);
-        if (projectId) notify->SetNotifyParam({L"工程ID", projectId});
-        manager->AttachNotify(notify);
+        notify = vxtest::AttachObserver<CPwSchemeModifySignCmdNotify>(
+            object, L"solvane.ui.PwSchemeModifySignCmdNotify", *manager, projectId);
     }
 
     // The scheme's confirmed hash becomes its current hash.
@@ -503,13 +500,9 @@ TEST_F(SchemeSignTest, RunsWithTheSettlementAndViewObserversInTheOrderAttached) 
     for (const wchar_t* key :
          {L"solvane.ui.PwReCalcJsBillCostCmdNotify", L"solvane.ui.PwSchemeModifySignCmdNotify",
           L"solvane.ui.CmdNotify.UpdateTfEditorNotify"}) {
-        observers.emplace_back(createObject(key));
-        sof::framework::IObject* made = observers.back().get();
-        if (auto* param = dynamic_cast<ZjFrondEx::cmd::ICommandNotifyParam*>(made))
-            param->SetNotifyParam({L"工程ID", L"P1"});
-        if (auto* proxy = dynamic_cast<ICommandNotifyProxy*>(made))
+        vxtest::AttachObserver(observers.emplace_back(), key, *manager);
+        if (auto* proxy = dynamic_cast<ICommandNotifyProxy*>(observers.back().get()))
             proxy->SetTarget(view->AsTarget());
-        manager->AttachNotify(dynamic_cast<frond::commkit::CommandCompleteNotify*>(made));
         probe();
     }
 

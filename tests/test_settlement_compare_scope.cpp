@@ -19,6 +19,7 @@
 #include "standin/model.h"
 #include "standin/node_types.h"
 #include "tests/fixture.h"
+#include "tests/observer_fixture.h"
 #include "vxhost/estimate.h"
 #include "vxhost/fieldargs.h"
 #include "vxhost/generate.h"
@@ -64,10 +65,8 @@ protected:
         o.proxies = 12;  // some under locked bills, standing for items under others
         o.schemes = 1;
         project = vxhost::LoadEstimate(vxhost::GenerateEstimate(o), "gen.json").project;
-        object.reset(createObject(L"solvane.ui.PwReCalcJsBillCostCmdNotify"));
-        notify = dynamic_cast<CPwReCalcJsBillCostCmdNotify*>(object.get());
-        notify->SetNotifyParam({L"工程ID", L"P1"});
-        manager.AttachNotify(notify);
+        notify = vxtest::AttachObserver<CPwReCalcJsBillCostCmdNotify>(
+            object, L"solvane.ui.PwReCalcJsBillCostCmdNotify", manager);
     }
     void TearDown() override {
         manager.Clear();

@@ -32,6 +32,7 @@
 #include "standin/model.h"
 #include "standin/tree_walk.h"
 #include "standin/utf8.h"
+#include "tests/observer_fixture.h"
 
 namespace {
 
@@ -148,12 +149,8 @@ public:
 
     // A new observer made by its key for the project, attached to the top-level manager->
     void Attach(const wchar_t* projectId = L"P1") {
-        if (notify) manager->DetachNotify(notify);
-        object.reset(createObject(L"solvane.ui.PwReCalcJsBillCostCmdNotify"));
-        notify = dynamic_cast<CPwReCalcJsBillCostCmdNotify*>(object.get());
-        ASSERT_NE(notify, nullptr);
-        if (projectId) notify->SetNotifyParam({L"工程ID", projectId});
-        manager->AttachNotify(notify);
+        notify = vxtest::AttachObserver<CPwReCalcJsBillCostCmdNotify>(
+            object, L"solvane.ui.PwReCalcJsBillCostCmdNotify", *manager, projectId);
     }
 
     bool Run(CommandBase* command) { return manager->Execute(command); }

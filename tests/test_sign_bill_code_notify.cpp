@@ -14,6 +14,7 @@
 #include "standin/host_commands.h"
 #include "standin/project_item_commands.h"
 #include "tests/fixture.h"
+#include "tests/observer_fixture.h"
 
 namespace {
 
@@ -49,11 +50,7 @@ public:
     }
     void Attach(const wchar_t* projectId) {
         manager = std::make_unique<host::HostCommandManager>();
-        observer.reset(createObject(kKey));
-        notify = dynamic_cast<CPwSignBillCodeNotify*>(observer.get());
-        ASSERT_NE(notify, nullptr);
-        notify->SetNotifyParam({L"工程ID", projectId});
-        manager->AttachNotify(notify);
+        notify = vxtest::AttachObserver<CPwSignBillCodeNotify>(observer, kKey, *manager, projectId);
     }
     // Makes P1 an industry-batch bill project with the sub-projects; amounts[i] lists the
     // sub-projects in which bill i has an amount.

@@ -1,23 +1,19 @@
-// Random editing sessions on generated estimates, as a user runs them in the host program:
-// undoing every command gives back the project exactly as it was loaded, and redoing every
+// Random editing sessions on generated estimates, as a user runs them in the host program, with
+// every observer of the plug-in attached (tests/property_session.h): undoing every command gives
+// back the project exactly as it was loaded, nothing kept across undo allowed, and redoing every
 // command gives back the state after the last one. The count of sessions and the seed are fixed
 // for CI; RC_PARAMS="max_success=N seed=S" runs more and others (README).
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "frame/object_creator.h"
 #include "standin/dialog_service.h"
 #include "standin/model.h"
-#include "standin/node_types.h"
-#include "standin/utf8.h"
-#include "tests/fixture.h"
+#include "tests/property_session.h"
+#include "tests/property_steps.h"
 #include "vxhost/estimate.h"
 #include "vxhost/generate.h"
 #include "vxhost/session.h"
@@ -31,25 +27,6 @@ constexpr std::uint64_t kSeedInCi = 20240610;
 template <typename T>
 const T& OneOf(const std::vector<T>& choices) {
     return choices[*rc::gen::inRange<size_t>(0, choices.size())];
-}
-
-// The ids a session can name, by what they are.
-struct Targets {
-    std::vector<std::string> items;  // consumption items and their proxies
-    std::vector<std::string> nodes;  // every node of the item tree
-};
-
-Targets TargetsOf(host::HostProject& project) {
-    Targets t;
-    for (const auto& node : host::HostModel::Get().Nodes()) {
-        if (node->Project() != &project.id || node->Id().find(L'.') != std::wstring::npos) continue;
-        const int type = node->GetType();
-        const std::string id = ToUtf8(node->Id());
-        if (type == eQuantityType::Wastage || host::IsProxyType(type)) t.items.push_back(id);
-        if (type != eQuantityType::SubProject && type < eQuantityType::Scheme)
-            t.nodes.push_back(id);
-    }
-    return t;
 }
 
 vxhost::GenerateOptions SomeEstimate() {
@@ -94,85 +71,80 @@ std::string SetPair() {
     return OneOf(keys) + " " + OneOf(values);
 }
 
-std::string SomeStep(const Targets& t) {
-    const int verb = *rc::gen::inRange(0, 100);
-    if (verb < 25 && !t.items.empty()) {
-        std::string line = "modify " + OneOf(t.items) + " " + FieldPair();
-        if (*rc::gen::inRange(0, 4) == 0) line += " " + FieldPair();
-        return line;
-    }
-    if (verb < 45 && !t.items.empty())
-        return "relation " + OneOf(t.items) + " " + OneOf<std::string>({"0", "1", "\"\""});
-    if (verb < 55 && !t.items.empty())
-        return "delete " + OneOf(t.items) + (*rc::gen::inRange(0, 3) == 0 ? " --keep-proxies" : "");
-    if (verb < 70) return "set " + OneOf(t.nodes) + " " + SetPair();
-    if (verb < 88) return "undo";
-    if (verb < 97) return "redo";
-    return OneOf<std::string>({"answer yes", "answer no"});
+// A consumption item or proxy of either tree, or now and then one taken out of the tree.
+std::string SomeItem(const vxtest::Targets& t) {
+    const std::vector<std::string> ids =
+        t.detached.empty() || *rc::gen::inRange(0, 10) > 0 ? t.items : t.detached;
+    return ids.empty() ? std::string() : OneOf(ids);
 }
 
-// The first line where two snapshots differ, for the failure message.
-std::string FirstDifference(const std::string& expected, const std::string& actual) {
-    std::istringstream a(expected), b(actual);
-    std::string la, lb;
-    while (true) {
-        const bool ha = static_cast<bool>(std::getline(a, la));
-        const bool hb = static_cast<bool>(std::getline(b, lb));
-        if (!ha && !hb) return "(none)";
-        if (!ha || !hb || la != lb)
-            return "expected \"" + (ha ? la : "(end)") + "\", actual \"" + (hb ? lb : "(end)") +
-                   "\"";
-    }
+void AsSessionLine(vxhost::Session& session, const std::string& line) {
+    session.RunLine(line, 0);
 }
 
+// Edits of consumption items and their proxies, writes into the nodes of the item tree, undo,
+// redo and the answers to the message boxes.
+const std::vector<vxtest::StepKind>& UndoSteps() {
+    using vxtest::NewIds;
+    using vxtest::Targets;
+    static const std::vector<vxtest::StepKind> kinds = {
+        {"modify", 25,
+         [](const Targets& t, NewIds&) {
+             const std::string item = SomeItem(t);
+             if (item.empty()) return item;
+             std::string line = "modify " + item + " " + FieldPair();
+             if (*rc::gen::inRange(0, 4) == 0) line += " " + FieldPair();
+             return line;
+         },
+         AsSessionLine},
+        {"relation", 20,
+         [](const Targets& t, NewIds&) {
+             const std::string item = SomeItem(t);
+             return item.empty()
+                        ? item
+                        : "relation " + item + " " + OneOf<std::string>({"0", "1", "\"\""});
+         },
+         AsSessionLine},
+        {"delete", 10,
+         [](const Targets& t, NewIds&) {
+             const std::string item = SomeItem(t);
+             return item.empty() ? item
+                                 : "delete " + item +
+                                       (*rc::gen::inRange(0, 3) == 0 ? " --keep-proxies" : "");
+         },
+         AsSessionLine},
+        {"set", 15,
+         [](const Targets& t, NewIds&) {
+             return t.nodes.empty() ? std::string() : "set " + OneOf(t.nodes) + " " + SetPair();
+         },
+         AsSessionLine},
+        {"undo", 18, [](const Targets&, NewIds&) { return std::string("undo"); }, AsSessionLine},
+        {"redo", 9, [](const Targets&, NewIds&) { return std::string("redo"); }, AsSessionLine},
+        {"answer", 3,
+         [](const Targets&, NewIds&) {
+             return OneOf<std::string>({"answer yes", "answer no"});
+         },
+         AsSessionLine},
+    };
+    return kinds;
+}
+
+// Nothing of the project may differ after undoing or redoing everything: the session runs no
+// direct steps, and no write kept across undo is allowed.
 void SessionUndoesAndRedoesExactly() {
     host::HostModel::Reset();
     host::DialogService::Get().Clear();
-    const vxhost::GenerateOptions options = SomeEstimate();
-    host::HostProject& project =
-        *vxhost::LoadEstimate(vxhost::GenerateEstimate(options), "gen.json").project;
-    const Targets targets = TargetsOf(project);
-    std::ostringstream out, err;
-    {
-        vxhost::Session session(project, &createObject, out, err);
-        host::HostCommandManager& manager = session.Manager();
-        const std::string start = vxtest::SnapshotAll();
-        const int steps = *rc::gen::inRange(1, 25);
-        for (int i = 0; i < steps; ++i) {
-            const std::string line = SomeStep(targets);
-            RC_LOG() << line << "\n";
-            session.RunLine(line, i + 1);
-        }
-        // The furthest state the session reached: what redoing everything gives back.
-        while (manager.RedoCount() > 0) RC_ASSERT(manager.RedoLast());
-        const std::string end = vxtest::SnapshotAll();
-        while (manager.GetCount() > 0)
-            if (!manager.UndoLast()) RC_FAIL("an undo failed: " + ToUtf8(manager.LastError()));
-        const std::string undone = vxtest::SnapshotAll();
-        if (undone != start) RC_FAIL("undo to the start: " + FirstDifference(start, undone));
-        while (manager.RedoCount() > 0)
-            if (!manager.RedoLast()) RC_FAIL("a redo failed: " + ToUtf8(manager.LastError()));
-        const std::string redone = vxtest::SnapshotAll();
-        if (redone != end) RC_FAIL("redo to the end: " + FirstDifference(end, redone));
-    }
+    const std::string text = vxhost::GenerateEstimate(SomeEstimate());
+    vxtest::NoteSessionEstimate(text);
+    host::HostProject& project = *vxhost::LoadEstimate(text, "gen.json").project;
+    vxtest::SessionUndoesAndRedoesExactly(project, UndoSteps(), {1, 24}, {}, {});
     host::HostModel::Reset();
 }
 
 }  // namespace
 
 TEST(UndoProperty, RandomSessionsUndoAndRedoExactly) {
-    rc::detail::TestParams params = rc::detail::configuration().testParams;
-    const char* given = std::getenv("RC_PARAMS");
-    if (!given || !std::strstr(given, "max_success")) params.maxSuccess = kSessionsInCi;
-    if (!given || !std::strstr(given, "seed")) params.seed = kSeedInCi;
-    rc::detail::TestMetadata metadata;
-    metadata.id = "UndoProperty/RandomSessionsUndoAndRedoExactly";
-    metadata.description = "random sessions undo and redo exactly";
-    const auto result = rc::detail::checkProperty(
-        rc::detail::toProperty(&SessionUndoesAndRedoesExactly), metadata, params);
-    if (!result.is<rc::detail::SuccessResult>()) {
-        std::ostringstream message;
-        rc::detail::printResultMessage(result, message);
-        FAIL() << message.str();
-    }
+    vxtest::CheckFixedProperty("UndoProperty/RandomSessionsUndoAndRedoExactly",
+                               &SessionUndoesAndRedoesExactly, kSessionsInCi, kSeedInCi);
+    vxtest::ExpectEveryStepRan(UndoSteps());
 }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "frame/object_creator.h"
-#include "tests/fixture.h"
+#include "tests/session_test.h"
 #include "vxhost/estimate.h"
 #include "vxhost/session.h"
 
@@ -27,24 +27,12 @@ const char* const kEstimate = R"({"id": "P1",
   "schemes": [{"id": "S1", "type": "方案", "children": [{"id": "SI1", "type": "方案项",
                 "fields": {"编码": "FX001"}}]}]})";
 
-class VxhostAddStepsTest : public vxtest::HostTest {
+class VxhostAddStepsTest : public vxtest::SessionTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
-        project_ = vxhost::LoadEstimate(kEstimate, "e.json").project;
-        session_ = std::make_unique<Session>(*project_, &createObject, out_, err_);
+        SessionTest::SetUp();
+        Load(kEstimate);
     }
-    void TearDown() override {
-        session_.reset();
-        HostTest::TearDown();
-    }
-    int Script(const std::string& text) {
-        std::istringstream in(text);
-        return session_->RunScript(in, "s.txt");
-    }
-    host::HostProject* project_ = nullptr;
-    std::ostringstream out_, err_;
-    std::unique_ptr<Session> session_;
 };
 
 TEST_F(VxhostAddStepsTest, EachAddStepRunsTheHostCommandThatTheObserversHear) {

@@ -8,7 +8,7 @@
 
 #include "standin/batch_model.h"
 #include "standin/field_reads.h"
-#include "tests/fixture.h"
+#include "tests/session_test.h"
 #include "vxhost/cli.h"
 #include "vxhost/estimate.h"
 #include "vxhost/generate.h"
@@ -34,28 +34,12 @@ const char* const kBatchEstimate = R"({"id": "P1", "items": [
                            {"id": "SP2", "type": 770, "subId": "S2"}],
            "values": {"B1": {"S1": {"数量": 100.0, "备注": "一期"}, "S2": {"数量": 50}}}}})";
 
-class VxhostBatchTest : public vxtest::HostTest {
+class VxhostBatchTest : public vxtest::SessionTest {
 protected:
-    void Load(const char* text = kBatchEstimate) {
-        project_ = LoadEstimate(text, "b.json").project;
-        session_ = std::make_unique<vxhost::Session>(*project_, nullptr, out_, err_);
-    }
-    void TearDown() override {
-        session_.reset();
-        HostTest::TearDown();
-    }
-    std::string Step(const std::string& line) {
-        out_.str("");
-        session_->RunLine(line, 1);
-        return out_.str();
-    }
+    void Load(const char* text = kBatchEstimate) { SessionTest::Load(text, nullptr, "b.json"); }
     host::ValueTable* Table(const wchar_t* bill) {
         return host::FindBatchModel(L"P1")->TableOf(Node(bill));
     }
-
-    host::HostProject* project_ = nullptr;
-    std::ostringstream out_, err_;
-    std::unique_ptr<vxhost::Session> session_;
 };
 
 struct BadCase {

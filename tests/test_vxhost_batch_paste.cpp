@@ -8,7 +8,7 @@
 
 #include "frame/object_creator.h"
 #include "standin/project_list.h"
-#include "tests/fixture.h"
+#include "tests/session_test.h"
 #include "vxhost/estimate.h"
 #include "vxhost/session.h"
 
@@ -22,24 +22,12 @@ const char* const kEstimate = R"({"id": "P1",
                             {"id": "SP2", "type": 770, "subId": "S2"}],
             "values": {"B1": {"S1": {"数量": 2.0}, "S2": {"数量": 4.0}}}}})";
 
-class VxhostBatchPasteTest : public vxtest::HostTest {
+class VxhostBatchPasteTest : public vxtest::SessionTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
-        project_ = vxhost::LoadEstimate(kEstimate, "e.json").project;
-        session_ = std::make_unique<vxhost::Session>(*project_, &createObject, out_, err_);
+        SessionTest::SetUp();
+        Load(kEstimate);
     }
-    void TearDown() override {
-        session_.reset();
-        HostTest::TearDown();
-    }
-    int Script(const std::string& text) {
-        std::istringstream in(text);
-        return session_->RunScript(in, "s.txt");
-    }
-    host::HostProject* project_ = nullptr;
-    std::ostringstream out_, err_;
-    std::unique_ptr<vxhost::Session> session_;
 };
 
 TEST_F(VxhostBatchPasteTest, PastedBillTakesItsAmountInTheSelectedSubProject) {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "frame/object_creator.h"
-#include "tests/fixture.h"
+#include "tests/session_test.h"
 #include "vxhost/estimate.h"
 #include "vxhost/session.h"
 
@@ -24,25 +24,12 @@ const char* const kEstimate = R"({"id": "P1",
                             {"id": "SP2", "type": 770, "subId": "S2"}],
             "values": {"B1": {"S1": {"数量": 5.0}}}}})";
 
-class VxhostItemLayerTest : public vxtest::HostTest {
+class VxhostItemLayerTest : public vxtest::SessionTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
-        project_ = vxhost::LoadEstimate(kEstimate, "e.json").project;
-        session_ = std::make_unique<vxhost::Session>(*project_, &createObject, out_, err_);
+        SessionTest::SetUp();
+        Load(kEstimate);
     }
-    void TearDown() override {
-        session_.reset();
-        HostTest::TearDown();
-    }
-    std::string Step(const std::string& line) {
-        out_.str("");
-        session_->RunLine(line, 1);
-        return out_.str();
-    }
-    host::HostProject* project_ = nullptr;
-    std::ostringstream out_, err_;
-    std::unique_ptr<vxhost::Session> session_;
 };
 
 }  // namespace

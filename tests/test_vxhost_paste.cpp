@@ -5,7 +5,7 @@
 #include <string>
 
 #include "frame/object_creator.h"
-#include "tests/fixture.h"
+#include "tests/session_test.h"
 #include "vxhost/estimate.h"
 #include "vxhost/session.h"
 
@@ -19,24 +19,12 @@ const char* const kEstimate = R"({"id": "P1",
   {"id": "I2", "type": 2, "fields": {"编码": "02", "计取比例": 0.0,
                                      "专业类型": "配电站房工程"}}]})";
 
-class VxhostPasteTest : public vxtest::HostTest {
+class VxhostPasteTest : public vxtest::SessionTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
-        project_ = vxhost::LoadEstimate(kEstimate, "e.json").project;
-        session_ = std::make_unique<vxhost::Session>(*project_, &createObject, out_, err_);
+        SessionTest::SetUp();
+        Load(kEstimate);
     }
-    void TearDown() override {
-        session_.reset();
-        HostTest::TearDown();
-    }
-    int Script(const std::string& text) {
-        std::istringstream in(text);
-        return session_->RunScript(in, "s.txt");
-    }
-    host::HostProject* project_ = nullptr;
-    std::ostringstream out_, err_;
-    std::unique_ptr<vxhost::Session> session_;
 };
 
 TEST_F(VxhostPasteTest, PasteRepairsTheCopyAndUndoTakesItOut) {

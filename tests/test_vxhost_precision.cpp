@@ -12,7 +12,7 @@
 #include "frame/object_creator.h"
 #include "standin/precision.h"
 #include "standin/quantity_editor.h"
-#include "tests/fixture.h"
+#include "tests/session_test.h"
 #include "vxhost/complete.h"
 #include "vxhost/estimate.h"
 #include "vxhost/session.h"
@@ -89,24 +89,12 @@ const char* const kEstimate = R"({"id": "P1",
     ]}],
   "precision": {"places": {"消耗量": {"kg": 3}}}})";
 
-class VxhostPrecisionSession : public vxtest::HostTest {
+class VxhostPrecisionSession : public vxtest::SessionTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
-        project_ = LoadEstimate(kEstimate, "e.json").project;
-        session_ = std::make_unique<vxhost::Session>(*project_, createObject, out_, err_);
+        SessionTest::SetUp();
+        Load(kEstimate);
     }
-    void TearDown() override {
-        session_.reset();
-        HostTest::TearDown();
-    }
-    int Script(const std::string& text) {
-        std::istringstream in(text);
-        return session_->RunScript(in, "s.txt");
-    }
-    host::HostProject* project_ = nullptr;
-    std::ostringstream out_, err_;
-    std::unique_ptr<vxhost::Session> session_;
 };
 
 TEST_F(VxhostPrecisionSession, PrecisionStepRunsTheHostsCommandThatTheObserverHears) {

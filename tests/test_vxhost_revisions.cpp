@@ -9,7 +9,7 @@
 #include "domain/pw_toolkits.h"
 #include "frame/object_creator.h"
 #include "standin/field_reads.h"
-#include "tests/fixture.h"
+#include "tests/session_test.h"
 #include "vxhost/estimate.h"
 #include "vxhost/session.h"
 
@@ -22,26 +22,13 @@ const char* const kEstimate = R"({"id": "P1", "properties": {"启用修订": "1"
       {"id": "SI1", "type": 514,
        "fields": {"名称": "接地", "资源库名称": "Velmar配网工程典型造价模块库"}}]}]})";
 
-class VxhostRevisionsTest : public vxtest::HostTest {
+class VxhostRevisionsTest : public vxtest::SessionTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
-        project_ = vxhost::LoadEstimate(kEstimate, "e.json").project;
-        session_ = std::make_unique<vxhost::Session>(*project_, &createObject, out_, err_);
-    }
-    void TearDown() override {
-        session_.reset();
-        HostTest::TearDown();
-    }
-    int Script(const std::string& text) {
-        std::istringstream in(text);
-        return session_->RunScript(in, "s.txt");
+        SessionTest::SetUp();
+        Load(kEstimate);
     }
     bool Printed(const std::string& text) { return out_.str().find(text) != std::string::npos; }
-
-    host::HostProject* project_ = nullptr;
-    std::ostringstream out_, err_;
-    std::unique_ptr<vxhost::Session> session_;
 };
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "os/message_box.h"
 #include "solvane/display.h"
 #include "standin/dialog_service.h"
-#include "tests/fixture.h"
+#include "tests/session_test.h"
 #include "vxhost/complete.h"
 #include "vxhost/estimate.h"
 #include "vxhost/session.h"
@@ -46,24 +46,12 @@ private:
     bool fail_;
 };
 
-class VxhostSessionTest : public vxtest::HostTest {
+class VxhostSessionTest : public vxtest::SessionTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
-        project_ = vxhost::LoadEstimate(kEstimate, "e.json").project;
-        session_ = std::make_unique<Session>(*project_, nullptr, out_, err_);
+        SessionTest::SetUp();
+        Load(kEstimate, nullptr);
     }
-    void TearDown() override {
-        session_.reset();
-        HostTest::TearDown();
-    }
-    int Script(const std::string& text) {
-        std::istringstream in(text);
-        return session_->RunScript(in, "s.txt");
-    }
-    host::HostProject* project_ = nullptr;
-    std::ostringstream out_, err_;
-    std::unique_ptr<Session> session_;
 };
 
 TEST(VxhostWords, SplitQuotesAndComments) {

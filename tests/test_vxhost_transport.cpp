@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "standin/line_params.h"
-#include "tests/fixture.h"
+#include "tests/session_test.h"
 #include "vxhost/complete.h"
 #include "vxhost/estimate.h"
 #include "vxhost/session.h"
@@ -32,25 +32,12 @@ const char* const kEstimate = R"({"id": "P1",
   },
   "properties": {"运距": "10"}})";
 
-class VxhostTransportTest : public vxtest::HostTest {
+class VxhostTransportTest : public vxtest::SessionTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
-        project_ = LoadEstimate(kEstimate, "e.json").project;
-        session_ = std::make_unique<vxhost::Session>(*project_, nullptr, out_, err_);
+        SessionTest::SetUp();
+        Load(kEstimate, nullptr);
     }
-    void TearDown() override {
-        session_.reset();
-        HostTest::TearDown();
-    }
-    std::string Step(const std::string& line) {
-        out_.str("");
-        session_->RunLine(line, 1);
-        return out_.str();
-    }
-    host::HostProject* project_ = nullptr;
-    std::ostringstream out_, err_;
-    std::unique_ptr<vxhost::Session> session_;
 };
 
 std::string LoadError(const std::string& text) {
