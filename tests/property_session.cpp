@@ -86,7 +86,8 @@ PropertyEstimate SomePropertyEstimate() {
     o.proxies = Uniform(0, 4);
     o.schemes = Uniform(0, 3);
     o.subProjects = Uniform(0, 3);
-    o.batchMode = Uniform(0, 2) == 0 ? "行业批次清单" : "批次清单";
+    static const char* const batchModes[] = {"行业批次清单", "框招批次清单", "批次清单"};
+    o.batchMode = batchModes[Uniform(0, 3)];
     o.compact = true;
     e.seed = Uniform<std::uint64_t>(1, 1000000);
     return e;

@@ -619,6 +619,18 @@ Targets TargetsOf(host::HostProject& project) {
     return t;
 }
 
+// The host's project-item modify of a bill's sub-project quantities ("S1_12.5,S2_3"), which the
+// item layer observer copies into the batch model of an industry-batch bill project.
+std::string ModifyBillQuantities(const Targets& t, NewIds&) {
+    if (t.bills.empty() || t.subIds.empty()) return "";
+    std::string text;
+    for (int i = Uniform(1, 3); i > 0; --i) {
+        if (!text.empty()) text += ",";
+        text += OneOf(t.subIds) + "_" + OneOf<std::string>({"12.5", "3", "0", "-2", "abc", ""});
+    }
+    return "modifyitem " + Pick(t.bills, t) + " 子工程数量 " + Word(text);
+}
+
 const std::vector<StepKind>& SessionSteps() {
     // A command that lands joins here with an entry of its own: its name, a weight, how its
     // session line is drawn and (when it is no session verb of the host program) how it runs.
@@ -637,6 +649,7 @@ const std::vector<StepKind>& SessionSteps() {
         {"addscheme", 3, AddScheme, AsSessionLine},
         {"additem", 3, AddItem, AsSessionLine},
         {"modifyitem", 3, ModifyItem, AsSessionLine},
+        {"billquantities", 3, ModifyBillQuantities, AsSessionLine},
         {"copy", 4, Copy, AsSessionLine},
         {"paste", 4, Paste, AsSessionLine},
         {"coverpaste", 3, CoverPaste, AsSessionLine},
