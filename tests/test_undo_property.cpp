@@ -102,7 +102,7 @@ std::string SomeStep(const Targets& t) {
         return line;
     }
     if (verb < 45 && !t.items.empty())
-        return "relation " + OneOf(t.items) + " " + OneOf<std::string>({"0", "1", "\"\""});
+        return "relation " + OneOf(t.items) + " " + OneOf<std::string>({"0", "1", "2"});
     if (verb < 55 && !t.items.empty())
         return "delete " + OneOf(t.items) + (*rc::gen::inRange(0, 3) == 0 ? " --keep-proxies" : "");
     if (verb < 70) return "set " + OneOf(t.nodes) + " " + SetPair();
