@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "amount_path.h"
+#include "formula_errors.h"
 #include "wst_relation.h"
 #include "../frame/service_locator.h"
 #include "frond/convert.h"
@@ -294,6 +295,12 @@ bool CModifyWstCmd_PW::UpadateItemAmount(IParallelNode* start) {
         enter(item, &frame);
     }
     return answer;
+}
+
+void CModifyWstCmd_PW::ExecuteCommand() {
+    vxpw::RefuseAmountTexts(m_arrModify);
+    RefuseRelationCodes(m_arrModify);
+    CModifyWstCmd::ExecuteCommand();
 }
 
 void CModifyWstCmd_PW::UpdateParentRelation(IParallelNode* node, CStringW code) {

@@ -12,7 +12,10 @@
 // writes the values; this class converts the content between the per-unit and the total form
 // when the item's relation to its parent changes, rebuilds formula, amount and multi-formula,
 // recomputes the amounts of every consumption item below, and keeps split costs and the
-// project-access service up to date after execution and undo.
+// project-access service up to date after execution and undo. The base calls the relation
+// operations only when the relation code changes its meaning ("1", per unit, against any other
+// code, a total), so a change between two codes of one meaning converts nothing. An amount that
+// is no number and a relation code that is no integer are refused.
 class VXPW_API CModifyWstCmd_PW : public common::cmd::CModifyWstCmd {
 public:
     // The node, one modification or a list of them, the speciality type text of the enclosing
@@ -38,6 +41,9 @@ protected:
     // manager; 68 goes to the project-access service.
     void ExecuteComplateEx();
 
+    // Refuses, before the base writes anything, an amount text that is no number and a relation
+    // code that is no integer (a box, and the command is abandoned); then the base's execution.
+    void ExecuteCommand() override;
     void ExecuteUndo() override;
     void ExecuteComplate() override;
     // After undo: 68 goes to the project-access service; 132 recomputes the own split cost unless

@@ -105,6 +105,9 @@ CSchemeItemModifyCmd::CSchemeItemModifyCmd(IParallelNode* node, const ModifyData
 CSchemeItemModifyCmd::~CSchemeItemModifyCmd() = default;
 
 void CSchemeItemModifyCmd::ExecuteCommand() {
+    // An amount that is no number would be stored as a text and read as 0 below: refused
+    // before anything is written.
+    vxpw::RefuseAmountTexts(m_arrModify);
     CModifyCmd::ExecuteCommand();
     const int count = m_arrModify.GetSize();
     for (int i = 0; i < count; ++i) {
@@ -187,8 +190,12 @@ void CSchemeItemModifyCmd::ModifyItemFormula(IParallelNode* node, const CStringW
     IParallelNode* item = ItemOfNode(node);
     if (!HasTypedAccess(item)) return;
     const CStringW formula = WriteRootFormula(item);
+    // A proxy keeps its own content: the content given went to the proxy, and the item it stands
+    // for keeps its own, from which its amount follows, as from its formula.
+    const CStringW itemContent =
+        item == node ? content : vxpw::FieldText(item, FieldKey(FieldNo::Content));
     double amount = 0.0;
-    const CStringW error = common::tool::CalcWastageAmount(formula, content, item, amount);
+    const CStringW error = common::tool::CalcWastageAmount(formula, itemContent, item, amount);
     if (!error.IsEmpty()) vxpw::AbandonWithBox(error, FieldKey(FieldNo::Formula) + L"错误");
     SetItemAmount(item, amount);
     if (node->GetType() != NodeType::Ration) return;

@@ -14,7 +14,10 @@
 // amount flows down to the consumption items below (each child's amount is its own formula
 // evaluated with the parent's amount), a new unit sets the unit weight from the unit table and
 // recomputes formula and amount, a new content or multi-formula recomputes formula and amount
-// (and, for an item of type 4, the amounts of the nodes it lists). Every follow-up change runs as
+// (and, for an item of type 4, the amounts of the nodes it lists); a content given through a
+// proxy stays the proxy's, and the item's amount follows the item's own content. An amount text
+// that is no number is refused with the formula box and the command is abandoned, nothing
+// written. Every follow-up change runs as
 // a nested command on the command's own sub-command manager, so that undo, which undoes them
 // newest first before the base restores the requested fields, gives the project back exactly.
 class VXPW_API CSchemeItemModifyCmd : public ZjFrondEx::cmd::CModifyCmd {
@@ -46,9 +49,11 @@ private:
     // that cannot be evaluated is shown in a box and abandons the command, an item without a
     // content field abandons it with "消耗量含量丢失" (both throw frond::Exception).
     bool UpadateItemAmount(frond::parallel::IParallelNode* node);
-    // Rebuilds the item's formula and recomputes its amount with the given content; for a node of
-    // type 4, also the amounts of the nodes it lists. An amount that cannot be computed is shown
-    // in a box and abandons the command.
+    // Rebuilds the item's formula and recomputes its amount with the given content, or, when the
+    // node is a proxy (whose own content the given one is), with the item's own content, so that
+    // the item's amount always follows from its own content and formula; for a node of type 4,
+    // also the amounts of the nodes it lists. An amount that cannot be computed is shown in a box
+    // and abandons the command.
     void ModifyItemFormula(frond::parallel::IParallelNode* node, const CStringW& content);
     // Undoes the nested commands of the execution, newest first.
     void UnDoUpdateAmount();

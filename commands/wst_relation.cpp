@@ -34,14 +34,41 @@ bool IsPerUnitCode(const CStringW& code) {
 }
 
 int RelationValue(const CStringW& code) {
+    // An integer code reads as itself, its sign included.
+    const int first = code.GetLength() > 1 && code[0] == L'-' ? 1 : 0;
     int value = 0;
-    for (int i = 0; i < code.GetLength(); ++i) {
+    for (int i = first; i < code.GetLength(); ++i) {
         const wchar_t c = code[i];
         if (c < L'0' || c > L'9') break;
         value = value * 10 + (c - L'0');
         if (value > 100000000) break;
     }
-    return value;
+    return first ? -value : value;
+}
+
+bool IsIntegerCode(const CStringW& code) {
+    const int n = code.GetLength();
+    const int first = n > 0 && code[0] == L'-' ? 1 : 0;
+    if (first == n) return false;
+    if (code[first] == L'0') return n == 1;  // "0" only: no "-0", no leading zero
+    long long value = 0;
+    for (int i = first; i < n; ++i) {
+        if (code[i] < L'0' || code[i] > L'9') return false;
+        value = value * 10 + (code[i] - L'0');
+        if (value > 2147483648LL) return false;
+    }
+    return first == 1 || value <= 2147483647LL;
+}
+
+void RefuseRelationCodes(const Records& records) {
+    const CStringW& key = FieldKey(FieldNo::Relation);
+    for (int i = 0; i < records.GetSize(); ++i) {
+        if (records[i].key != key || IsIntegerCode(records[i].newValue)) continue;
+        CStringW text;
+        text.Format(L"%s“%s”不是整数，请重新编辑！", key.GetString(),
+                    records[i].newValue.GetString());
+        AbandonWithBox(text);
+    }
 }
 
 CStringW ContentOf(IParallelNode* item) {

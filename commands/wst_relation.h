@@ -31,8 +31,17 @@ RelationScope OwnScope(IParallelNode* node);
 
 // "1": the content is per unit of the parent's amount; any other code: a total.
 bool IsPerUnitCode(const CStringW& code);
-// The code's leading digits as a decimal number, 0 when there are none.
+// The code's leading digits (after a "-") as a decimal number, 0 when there are none: the
+// integer of an integer code.
 int RelationValue(const CStringW& code);
+// Whether the code is an integer as it is written: "0", or digits without a leading zero after
+// an optional "-", within the range of an int. Only such a code reads the same as text ("1"
+// or not) and as the integer of FormulaRelate.
+bool IsIntegerCode(const CStringW& code);
+// Refuses, before anything is written, a list whose relation record (eQuantityFieldType 131)
+// holds a code that is no integer: the box "关联父级量“x”不是整数，请重新编辑！" with the caption
+// "公式编辑错误" of every refused entry of these commands, and the command is abandoned.
+void RefuseRelationCodes(const Records& records);
 
 // The item's content text, "" when absent.
 CStringW ContentOf(IParallelNode* item);

@@ -680,12 +680,22 @@ void BillWithAnyIds(vxhost::Session& session, const std::string& line) {
         bill, ids, vxhost::FieldRecord(bill, words[3], words[4]), !keepFormula));
 }
 
+// The host program refuses a relation code that is no integer before any command runs; the
+// step hands the code to the plug-in's command all the same, as a damaged view would: the
+// modify command with the one relation record, which is what the relation verb builds.
+void RelationWithAnyCode(vxhost::Session& session, const std::string& line) {
+    const std::vector<std::string> words = vxhost::SplitWords(line);
+    if (words.size() != 3) return AsSessionLine(session, line);
+    const std::string head = "relation " + words[1] + " ";
+    session.RunLine("modify " + words[1] + " 关联父级量 " + line.substr(head.size()), 0);
+}
+
 const std::vector<StepKind>& DamagedSessionSteps() {
     static const std::vector<StepKind> kinds = [] {
         std::vector<StepKind> all = SessionSteps();
         const std::vector<StepKind> garbage = {
             {"modify with garbage", 6, GarbageModify, AsSessionLine},
-            {"relation with garbage", 3, GarbageRelation, AsSessionLine},
+            {"relation with garbage", 3, GarbageRelation, RelationWithAnyCode},
             {"set with garbage", 5, GarbageSet, AsSessionLine},
             {"scheme with garbage", 4, GarbageScheme, AsSessionLine},
             {"bill with garbage or unknown sub-projects", 5, GarbageBill, BillWithAnyIds},

@@ -99,10 +99,11 @@ TEST_F(DamagedCaseTest, EveryCommandOnDamagedContentEndsCleanlyAndIsUndoneExactl
         {"modify X1 含量 2", false},
         {"modify X3 含量 2", false},
         {"modify DN1 含量 2", false},
-        {"modify W2 数量 1e999", false},
-        {"relation W1 0", true},
+        {"modify W2 数量 1e999", true},  // no number: refused
+        {"relation W1 0", false},        // "--1" and "0" both mean a total: nothing converted
+        {"relation W1 1", true},         // the content "1e999" cannot be converted
         {"relation X1 1", true},
-        {"relation W2 abc", false},
+        {"modify W2 关联父级量 abc", true},  // no integer: refused
         {"relation DN1 1", false},
         {"delete X1", false},
         {"delete X3", false},

@@ -136,7 +136,7 @@ TEST_F(ModifyWstTest, PWConvertsTheContentOnExecution) {
         {L"0", L"1+2", 3, {"(1+2)*3", "含量", "9", "(1+2)*3=9"}},
         {L"0", L"2", -2, {"2*(-2)", "含量", "-4", "2*(-2)=-4"}},
         {L"0", L"", 3, {"0*3", "含量", "0", "0*3=0"}},
-        {L"", L"2.5", 2, {"2.5*2", "含量", "5", "2.5*2=5"}},
+        {L"2", L"2.5", 2, {"2.5*2", "含量", "5", "2.5*2=5"}},
     };
     for (const ExecutionCase& c : cases) {
         SCOPED_TRACE(U8(CStringW(c.code)) + " / " + U8(CStringW(c.content)) + " / " +

@@ -100,9 +100,8 @@ const std::vector<vxtest::StepKind>& UndoSteps() {
         {"relation", 20,
          [](const Targets& t, NewIds&) {
              const std::string item = SomeItem(t);
-             return item.empty()
-                        ? item
-                        : "relation " + item + " " + OneOf<std::string>({"0", "1", "\"\""});
+             return item.empty() ? item
+                                 : "relation " + item + " " + OneOf<std::string>({"0", "1", "2"});
          },
          AsSessionLine},
         {"delete", 10,

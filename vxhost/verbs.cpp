@@ -1,5 +1,6 @@
 // The verb table of the session language: one small entry per verb.
 #include <algorithm>
+#include <charconv>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -94,7 +95,19 @@ void Modify(Session& s, const Step& step) {
     RunModify(s, node, FieldRecords(node, step, 1));
 }
 
+// A relation code is an integer, written as one ("0", "1", "2", "-1"): the code's text and its
+// integer must read alike, "1" meaning per unit of the parent's amount.
+bool IsIntegerCode(const std::string& code) {
+    int value = 0;
+    const char* end = code.data() + code.size();
+    auto [stop, error] = std::from_chars(code.data(), end, value);
+    return error == std::errc() && stop == end && std::to_string(value) == code;
+}
+
 void Relation(Session& s, const Step& step) {
+    if (!IsIntegerCode(step.Arg(1)))
+        throw SessionError("relation: the code \"" + step.Arg(1) +
+                           "\" is no integer (a code is written as one: 0, 1, 2)");
     host::HostNode* node = s.NodeArg(step, 0);
     CSimpleArray<ZjFrondEx::cmd::ModifyDataValue> records;
     records.Add(FieldRecord(node, ToUtf8(ZjFrondEx::Enum::eQuantityFieldType2Text(131).str()),

@@ -10,13 +10,18 @@
 
 namespace common::cmd {
 
-// Writes the requested values like CModifyCmd. For each record of eQuantityFieldType 131 (the
-// relation code, "1" meaning a content per unit of the parent's amount) whose text changed it
-// calls UpdateParentRelation(node, new code), then ExecuteComplate() when bFollow is set.
+// Writes the requested values like CModifyCmd. A record of eQuantityFieldType 131 carries the
+// relation code: "1" means the content is per unit of the parent's amount, any other code (no
+// code included) that it is a total. The relation operations follow the code's meaning, not its
+// text: for each 131 record whose code changes from one meaning to the other (per unit against
+// total) the command calls UpdateParentRelation(node, new code); a change between two codes of
+// one meaning (0 to 2) writes the code and calls nothing, so that no content or amount is
+// converted again. Then ExecuteComplate() when bFollow is set.
 // Undo: the nested commands are undone newest first until none is left, the previous values are
-// restored, then UnDoUpdateParentRelation(node, previous code) is called; only that order gives
-// back the original content. Redo: the nested commands are undone until none is left, then the
-// command executes again. Id "common.cmd.ModifyWstCmd".
+// restored, then UnDoUpdateParentRelation(node, previous code) is called, only for the records
+// the execution followed; only that order gives back the original content. Redo: the nested
+// commands are undone until none is left, then the command executes again.
+// Id "common.cmd.ModifyWstCmd".
 class HOST_API CModifyWstCmd : public ZjFrondEx::cmd::CModifyCmd {
 public:
     // Keeps the node, the record(s), the speciality type text, the dialog event (not owned) and
@@ -73,7 +78,7 @@ private:
         CStringW previous;
     };
     void RecordConstruction();
-    // The relation records whose text the last execution changed, in record order.
+    // The relation records whose meaning the last execution changed, in record order.
     std::vector<RelationChange> m_relationChanges;
 };
 

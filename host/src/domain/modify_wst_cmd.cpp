@@ -19,6 +19,11 @@ CStringW RelationKey() {
     return ZjFrondEx::Enum::eQuantityFieldType2Text(131);
 }
 
+// "1": a content per unit of the parent's amount; any other code (none included): a total.
+bool IsPerUnit(const CStringW& code) {
+    return code == L"1";
+}
+
 std::vector<std::wstring> KeysOf(const CSimpleArray<ModifyDataValue>& records) {
     std::vector<std::wstring> keys;
     for (const ModifyDataValue& r : records) keys.push_back(r.key.str());
@@ -62,7 +67,7 @@ void CModifyWstCmd::ExecuteCommand() {
     if (m_pNodeEx) {
         const CStringW relationKey = RelationKey();
         for (const ModifyDataValue& r : m_arrModify)
-            if (r.key == relationKey && r.newValue != r.oldValue)
+            if (r.key == relationKey && IsPerUnit(r.newValue) != IsPerUnit(r.oldValue))
                 m_relationChanges.push_back({r.newValue, r.oldValue});
     }
     // Walks a copy, so that nothing done while following can disturb the walk.
