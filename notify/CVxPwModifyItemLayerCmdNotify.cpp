@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "../commands/formula_errors.h"
 #include "../commands/sub_prj_amount_text.h"
 #include "../frame/fields.h"
 #include "../frame/node_types.h"
@@ -79,8 +80,11 @@ void CVxPwModifyItemLayerCmdNotify::RestoreSubPrjAmounts(CommandBase* cmd, IPara
     // The text is split once; malformed entries are left out.
     const CStringW& key = FieldKey(FieldNo::Amount);
     std::vector<vxpw::CBatchValuesCmd::Value> amounts;
+    // An entry whose amount is no number ("abc", "100m", "") leaves the stored amount as it is:
+    // reading it as 0 would lose the amount.
     for (const vxpw::SubPrjAmountEntry& entry : vxpw::ReadSubPrjAmounts(text))
-        amounts.push_back({entry.subPrjId, key, CObject(_wtof(entry.amount))});
+        if (vxpw::IsAmountNumber(entry.amount))
+            amounts.push_back({entry.subPrjId, key, CObject(_wtof(entry.amount))});
     if (amounts.empty()) return;
     // The table is looked up at each run, as the batch model may have made it anew.
     auto table = [node, projectId = m_strProjectId]() -> model::pc::IValueTable* {

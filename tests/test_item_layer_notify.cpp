@@ -91,11 +91,18 @@ TEST_F(ItemLayerTest, EachWellFormedEntryStoresItsAmountForItsSubProject) {
         const wchar_t* text;
         Strings amounts;
     } cases[] = {
-        {L"S1_12.5,S2_3", {"12.5#d", "3#d", "-"}}, {L"", {"3#d", "2#i", "-"}},
-        {L"S3_4", {"3#d", "2#i", "4#d"}},          {L"S1_1_2,S2_4", {"3#d", "4#d", "-"}},
-        {L"S1,S3_4", {"3#d", "2#i", "4#d"}},       {L"S3_abc", {"3#d", "2#i", "0#d"}},
-        {L"S1_100m,S3_", {"100#d", "2#i", "0#d"}}, {L"S1_7,,S2_8,", {"7#d", "8#d", "-"}},
+        {L"S1_12.5,S2_3", {"12.5#d", "3#d", "-"}},
+        {L"", {"3#d", "2#i", "-"}},
+        {L"S3_4", {"3#d", "2#i", "4#d"}},
+        {L"S1_1_2,S2_4", {"3#d", "4#d", "-"}},
+        {L"S1,S3_4", {"3#d", "2#i", "4#d"}},
+        {L"S1_7,,S2_8,", {"7#d", "8#d", "-"}},
         {L"S1_1,S1_5", {"5#d", "2#i", "-"}},
+        // An amount that is no number keeps what is stored, or stores nothing.
+        {L"S1_abc,S3_abc", {"3#d", "2#i", "-"}},
+        {L"S1_100m,S3_", {"3#d", "2#i", "-"}},
+        {L"S2_nan,S3_1e999", {"3#d", "2#i", "-"}},
+        {L"S2_-1.5", {"3#d", "-1.5#d", "-"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(vxtest::U8(std::wstring(c.text)));
