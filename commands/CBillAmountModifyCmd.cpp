@@ -1,9 +1,7 @@
 #include "CBillAmountModifyCmd.h"
 
 #include <cmath>
-#include <cwchar>
 #include <cwctype>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -43,20 +41,19 @@ double Factor(const CStringW& text) {
 // plain decimal digits with at most one point; blanks around it do not count.
 struct UnitParts {
     double number = 1;
-    std::wstring rest;
+    CStringW rest;
 };
 
 UnitParts SplitUnit(const CStringW& unit) {
-    const std::wstring& text = unit.str();
-    auto blank = [&](size_t at) { return at < text.size() && std::iswspace(text[at]); };
-    size_t at = 0;
-    while (blank(at)) ++at;
-    const size_t start = at;
+    CStringW text = unit;
+    text.Trim();
+    int at = 0;
     bool digits = false, point = false;
-    for (; at < text.size(); ++at) {
-        if (std::iswdigit(text[at])) {
+    for (; at < text.GetLength(); ++at) {
+        const wchar_t c = text.GetAt(at);
+        if (std::iswdigit(c)) {
             digits = true;
-        } else if (text[at] == L'.' && !point) {
+        } else if (c == L'.' && !point) {
             point = true;
         } else {
             break;
@@ -64,13 +61,11 @@ UnitParts SplitUnit(const CStringW& unit) {
     }
     UnitParts parts;
     if (digits)
-        parts.number = std::wcstod(text.substr(start, at - start).c_str(), nullptr);
+        parts.number = _wtof(text.Left(at));  // digits and one point at most: no sign, exponent
     else
-        at = start;  // a lone point belongs to the rest
-    while (blank(at)) ++at;
-    size_t end = text.size();
-    while (end > at && std::iswspace(text[end - 1])) --end;
-    parts.rest = text.substr(at, end - at);
+        at = 0;  // a lone point belongs to the rest
+    parts.rest = text.Mid(at);
+    parts.rest.TrimLeft();
     return parts;
 }
 
