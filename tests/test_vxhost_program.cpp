@@ -256,8 +256,9 @@ TEST_F(VxhostProgram, UsageErrorsGiveStatusTwo) {
 // Sessions that once ended with the wrong values after an undo: each now runs through, its last
 // expectation included.
 TEST_F(VxhostProgram, RegressionSessionsRunThrough) {
-    for (const char* name : {"u1-proxy-relation", "u2-empty-code", "u3-hypc-scheme-proxy",
-                             "u5-hypc-proxy-parent", "s1-split-prices"}) {
+    for (const char* name :
+         {"u1-proxy-relation", "u2-empty-code", "u3-hypc-scheme-proxy", "u5-hypc-proxy-parent",
+          "s1-split-prices", "d1-delete-undo-split-flag"}) {
         SCOPED_TRACE(name);
         const std::string base = std::string(VXPW_TEST_DATA_DIR "/regressions/") + name;
         Result r = Run({base + ".json", base + ".session"});
