@@ -1,5 +1,10 @@
 #include "CBillAmountModifyCmd.h"
 
+#include <cmath>
+#include <cwctype>
+#include <utility>
+#include <vector>
+
 #include "CSchemeItemModifyCmd.h"
 #include "formula_errors.h"
 #include "sub_prj_amount_text.h"
@@ -26,13 +31,56 @@ bool HasTypedAccess(IParallelNode* node) {
     return dynamic_cast<ZjFrondEx::data::IParallelNodeEx*>(node) != nullptr;
 }
 
-// The numeric factor of a unit or amount text: the number it starts with, 0 when none.
+// The numeric factor of an amount text: the number it starts with, 0 when none.
 double Factor(const CStringW& text) {
     return _wtof(text);
 }
 
-bool IsNonZero(double factor) {
-    return !DataConvert::FloatEqual(factor, 0, -1);
+// A unit split into its leading number and what follows it: "100m" is 100 and "m", "m" is 1
+// and "m" (a unit without a number counts once), " 0.5 kg" is 0.5 and "kg". The number is
+// plain decimal digits with at most one point; blanks around it do not count.
+struct UnitParts {
+    double number = 1;
+    CStringW rest;
+};
+
+UnitParts SplitUnit(const CStringW& unit) {
+    CStringW text = unit;
+    text.Trim();
+    int at = 0;
+    bool digits = false, point = false;
+    for (; at < text.GetLength(); ++at) {
+        const wchar_t c = text.GetAt(at);
+        if (std::iswdigit(c)) {
+            digits = true;
+        } else if (c == L'.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    UnitParts parts;
+    if (digits)
+        parts.number = _wtof(text.Left(at));  // digits and one point at most: no sign, exponent
+    else
+        at = 0;  // a lone point belongs to the rest
+    parts.rest = text.Mid(at);
+    parts.rest.TrimLeft();
+    return parts;
+}
+
+bool IsUsableFactor(double factor) {
+    return std::isfinite(factor) && factor > 0 && !DataConvert::FloatEqual(factor, 0, -1);
+}
+
+// Whether the amounts follow a change between the two units: only when the units differ by
+// their leading number alone (100m and m, 10kg and kg). Between other units (100m and km, t and
+// m) no factor is known, and the amounts stay as they are; so they do when the numbers are the
+// same, or one is 0.
+bool DifferOnlyByLeadingNumber(const CStringW& from, const CStringW& to) {
+    const UnitParts a = SplitUnit(from), b = SplitUnit(to);
+    return a.rest == b.rest && a.number != b.number && IsUsableFactor(a.number) &&
+           IsUsableFactor(b.number);
 }
 
 // The amount a quantity formula text gives: "" counts 0, a constant expression ("2*3") its value.
@@ -170,9 +218,10 @@ void CBillAmountModifyCmd::ModifyUnit() {
     UpdateItemUnit();
     m_strSaved.Empty();
     SetPcSubPrjBillAmount(m_pBill);
-    double target = Factor(m_modify.newValue);
+    double target = SplitUnit(m_modify.newValue).number;
     const CVxList<const wchar_t*> ids = AllSubPrjIds();
-    SetSubBillAmount(ids, target);
+    if (DifferOnlyByLeadingNumber(m_strUnitBefore, m_modify.newValue))
+        SetSubBillAmount(ids, target);
     if (m_bUpdateFormula) UpdateFormula(ids);
 }
 
@@ -186,22 +235,21 @@ void CBillAmountModifyCmd::UndoModifyUnit() {
 
 void CBillAmountModifyCmd::SetSubBillAmount(const CVxList<const wchar_t*>& subPrjIds,
                                             double& target) {
-    const double source = Factor(m_strUnitBefore);
-    if (!IsNonZero(source) && !IsNonZero(target)) return;
+    const double source = SplitUnit(m_strUnitBefore).number;
+    if (!IsUsableFactor(source) || !IsUsableFactor(target)) return;
     model::pc::IValueTable* table = ValueTable();
     if (!table) return;
+    // All amounts or none: one that would overflow, or vanish to 0, leaves every one as it is.
+    std::vector<std::pair<const wchar_t*, double>> rescaled;
     for (int i = 0; i < subPrjIds.GetCount(); ++i) {
         CObject* value = table->GetValue(subPrjIds[i], FieldKey(FieldNo::Amount));
         if (!value) continue;
-        double amount = value->ToDouble();
-        if (IsNonZero(source) && IsNonZero(target))
-            amount = amount * source / target;
-        else if (IsNonZero(target))
-            amount = amount / target;
-        else
-            amount = amount * source;
-        WriteValue(table, subPrjIds[i], CObject(amount));
+        const double amount = value->ToDouble();
+        const double result = amount * source / target;
+        if (!std::isfinite(result) || (result == 0 && amount != 0)) return;
+        rescaled.emplace_back(subPrjIds[i], result);
     }
+    for (const auto& [id, amount] : rescaled) WriteValue(table, id, CObject(amount));
 }
 
 void CBillAmountModifyCmd::UpdateItemUnit() {

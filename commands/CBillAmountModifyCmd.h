@@ -18,9 +18,11 @@
 // amount per sub-project. A change of the quantity formula (eQuantityFieldType 7) is an amount
 // change: the new amount is stored for the one sub-project being edited. A change of the unit
 // (5) writes the unit, recomputes the bill's formula and amount, and rescales every sub-project
-// amount by the ratio of the units' leading numbers (m -> 100m divides by 100). With the
-// update-formula flag the bill's quantity formula and amount then follow the sum over all
-// sub-projects. Any other modification is nothing at all.
+// amount by the ratio of the units' leading numbers (m -> 100m divides by 100) when the units
+// differ by that number alone; between other units (100m -> km, t -> m) no factor is known and
+// the sub-project amounts stay as they are. With the update-formula flag the bill's quantity
+// formula and amount then follow the sum over all sub-projects. Any other modification is
+// nothing at all.
 //
 // Undo gives back exactly what was there: the nested commands (the bill's formula and amount and
 // what follows below it) are undone newest first, every sub-project value the command wrote is
@@ -53,7 +55,8 @@ protected:
     void GetOldAmount(CStringW& out);
     // Stores the amount for the sub-project in the bill's value table.
     void SetOneSubPrjBillAmount(CStringW subPrjId, double amount);
-    // Rescales the amounts of the sub-projects from the unit before to the target factor.
+    // Rescales the amounts of the sub-projects from the leading number of the unit before (1
+    // when it has none) to the target factor; nothing when either is not a positive number.
     void SetSubBillAmount(const CVxList<const wchar_t*>& subPrjIds, double& target);
     // Rebuilds the bill's formula and amount from the sum of the sub-projects' amounts.
     void UpdateFormula(const CVxList<const wchar_t*>& subPrjIds);

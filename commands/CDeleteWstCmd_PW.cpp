@@ -163,6 +163,8 @@ void CDeleteWstCmd_PW::ExecuteCommand() {
     m_pFocusNode = nullptr;
     m_pFocusSource = nullptr;
     m_deletedEntries.clear();
+    m_savedFlags.clear();
+    m_flagSaved.clear();
 
     CStringW projectId;
     bool bidding = false;
@@ -252,13 +254,13 @@ void CDeleteWstCmd_PW::DeleteEntry(const CStringW& projectId, bool bidding, int 
 // The item a proxy stands for goes first; its other proxies stay.
 void CDeleteWstCmd_PW::DeleteRealItemOfProxy(IParallelNode* proxy) {
     IParallelNode* real = pw::quantity::GetRealNode(proxy);
-    if (real) RunNested(NewNestedCommand(real, false));
+    if (real) RunNestedDelete(NewNestedCommand(real, false));
 }
 
 // A composite's children go first, last child first, each with its own repairs.
 void CDeleteWstCmd_PW::DeleteCompositeChildren(IParallelNode* composite) {
     for (int i = composite->GetChildCount() - 1; i >= 0; --i)
-        RunNested(NewNestedCommand(composite->GetChild(i), m_bDelProxy));
+        RunNestedDelete(NewNestedCommand(composite->GetChild(i), m_bDelProxy));
 }
 
 void CDeleteWstCmd_PW::DeleteNodeItself(const CStringW& projectId, IParallelNode* node,
@@ -336,7 +338,21 @@ void CDeleteWstCmd_PW::SetWastageSplitField(IParallelNode* node) {
     pw::CDataTreeEx::GetChiWstLst(parent->GetProjectId(), parent, childWastages);
     int childCount = parent->GetChildCount();
     int split = childCount > 0 && childCount > childWastages.GetCount() ? 1 : 0;
-    if (splitFlag->ToInt() != split) parent->SetFieldValue(splitKey, CObject(split));
+    if (splitFlag->ToInt() == split) return;
+    SaveSplitFlag(parent, *splitFlag);
+    parent->SetFieldValue(splitKey, CObject(split));
+}
+
+void CDeleteWstCmd_PW::SaveSplitFlag(IParallelNode* parent, const CObject& flag) {
+    if (m_flagSaved.insert(parent).second) m_savedFlags.push_back({parent, flag});
+}
+
+// Each flag as it was before the execution: the value before the first write, whether this
+// command or a nested delete made it (a proxy's item and the proxy may share their parent).
+void CDeleteWstCmd_PW::RestoreSplitFlags() {
+    const CStringW splitKey = ZjFrondEx::Enum::eRcjFieldType2Text(10);
+    for (auto it = m_savedFlags.rbegin(); it != m_savedFlags.rend(); ++it)
+        it->parent->SetFieldValue(splitKey, it->flag);
 }
 
 void CDeleteWstCmd_PW::UpdateJdfs(IParallelNode* node) {
@@ -433,12 +449,13 @@ IParallelNodeEx* CDeleteWstCmd_PW::GetOtherQuanNode(const CStringW& projectId) {
 
 // Nested commands first, so that each nested delete's own restore of the other-schemes node is
 // overwritten by this command's snapshot, and every node is back under its parent before it is
-// listed there again.
+// listed there again; the split flags last, so that a flag a nested delete gave back as it was
+// before its own run comes back as it was before this one.
 void CDeleteWstCmd_PW::ExecuteUndo() {
     m_pFocusNode = m_pFirstNode;
     UndoNestedCommands();
     ResumeOtherQuanNode();
-    for (IParallelNode* node : m_deletedEntries) SetWastageSplitField(node);
+    RestoreSplitFlags();
     for (IParallelNode* node : m_deletedEntries) node->MarkNode(true);
 }
 
@@ -467,6 +484,13 @@ CDeleteWstCmd_PW* CDeleteWstCmd_PW::NewNestedCommand(IParallelNode* node, bool d
 
 void CDeleteWstCmd_PW::RunNested(frond::commkit::CommandBase* command) {
     m_subCmdMgr.Execute(command, true, false);
+}
+
+// The flags the nested delete wrote join this command's, after those it wrote earlier: kept by
+// the sub-command manager, the nested command outlives its run.
+void CDeleteWstCmd_PW::RunNestedDelete(CDeleteWstCmd_PW* command) {
+    RunNested(command);
+    for (const SavedFlag& saved : command->m_savedFlags) SaveSplitFlag(saved.parent, saved.flag);
 }
 
 VXPW_REGISTER_CLASS(CDeleteWstCmd_PW, L"solvane.commoncmd.deletewstcmd_pw");

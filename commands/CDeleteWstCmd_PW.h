@@ -49,7 +49,8 @@ public:
 
 protected:
     // Keeps the former parent's split flag at 1 exactly when it has children that are not its
-    // child consumption items. A direct write: undo repeats it instead of reverting it.
+    // child consumption items. A direct write; the flag it replaces is kept, and undo gives it
+    // back as it was (value and kind).
     void SetWastageSplitField(frond::parallel::IParallelNode* node);
     // After an uncalculated material was deleted: the cooperation scale of the enclosing norm.
     void UpdateJdfs(frond::parallel::IParallelNode* node);
@@ -86,6 +87,11 @@ private:
     void UpdatePrjContentOf(Node* bill, Node* item);
     CDeleteWstCmd_PW* NewNestedCommand(Node* node, bool deleteProxies);
     void RunNested(frond::commkit::CommandBase* command);
+    void RunNestedDelete(CDeleteWstCmd_PW* command);
+    // Keeps the parent's split flag as it was before this execution, unless it is kept already.
+    void SaveSplitFlag(Node* parent, const ZjFrondEx::data::CObject& flag);
+    // Gives every split flag this execution or its nested deletes wrote back as it was.
+    void RestoreSplitFlags();
 
     frond::commkit::CommandManager m_subCmdMgr;
     CVxList<Node*> m_nodeList;
@@ -109,6 +115,14 @@ private:
     Node* m_pFocusSource = nullptr;
     // The entry that makes the focus choice at the current execution.
     int m_nLastDeleted = -1;
+    // Of the last execution: each split flag it or its nested deletes wrote, as it was before
+    // the first of those writes, in the order they came.
+    struct SavedFlag {
+        Node* parent;
+        ZjFrondEx::data::CObject flag;
+    };
+    std::vector<SavedFlag> m_savedFlags;
+    std::unordered_set<Node*> m_flagSaved;
 };
 
 namespace pw {

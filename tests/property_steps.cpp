@@ -157,6 +157,112 @@ std::string Delete(const Targets& t, NewIds&) {
     return line;
 }
 
+// The types whose split flag the delete command keeps: consumption items (5), materials (8) and
+// 13.
+bool IsOneOfSplitTypes(int type) {
+    return type == eQuantityType::Wastage || type == eQuantityType::Material || type == 13;
+}
+
+// A node the other-schemes node lists, then a proxy or composite: the nested delete of the
+// proxy's item or of a composite's children saves that list without the node, and only the outer
+// command's list given back after the nested undo has it again.
+std::string DeleteListedThenNesting(const Targets& t, NewIds&) {
+    if (t.otherListed.empty() || t.nesting.empty()) return "";
+    return "delete " + OneOf(t.otherListed) + " " + OneOf(t.nesting);
+}
+
+// The split flag the delete command's rule gives a node: 1 exactly when it has children that
+// are no consumption items or proxies.
+int SplitFlagByRule(IParallelNode* node) {
+    int items = 0;
+    for (int i = 0; i < node->GetChildCount(); ++i) {
+        const int type = node->GetChild(i)->GetType();
+        if (host::IsWastageType(type) || host::IsProxyType(type)) ++items;
+    }
+    return node->GetChildCount() > items ? 1 : 0;
+}
+
+// A split flag of another kind or value than the rule gives it.
+bool HasOddSplitFlag(IParallelNode* node) {
+    const ZjFrondEx::data::CObject* flag = node->GetFieldValue(L"拆分");
+    return flag && (flag->GetKind() != ZjFrondEx::data::CObject::Kind::Int ||
+                    flag->ToInt() != SplitFlagByRule(node));
+}
+
+// The proxies whose items are children of the node, each with its item.
+std::vector<std::pair<std::string, std::string>> ProxiesOfChildren(const Targets& t,
+                                                                   IParallelNode* node) {
+    std::vector<std::pair<std::string, std::string>> proxies;
+    for (const std::string& id : t.nesting) {
+        auto* proxy = dynamic_cast<model::quantity::IWastageProxy*>(
+            host::HostModel::Get().FindNode(FromUtf8(id)));
+        auto* item = dynamic_cast<HostNode*>(proxy ? proxy->GetRealWastage() : nullptr);
+        if (item && item->GetParent() == node) proxies.push_back({id, ToUtf8(item->Id())});
+    }
+    return proxies;
+}
+
+// A node whose split flag the delete command keeps: now and then one with an odd flag, or one
+// with a child that a proxy stands for; null when there is none.
+HostNode* DrawSplitParent(const Targets& t, bool preferOdd) {
+    std::vector<HostNode*> all, odd, proxied, both;
+    for (const std::string& id : t.splitParents) {
+        HostNode* node = host::HostModel::Get().FindNode(FromUtf8(id));
+        if (!node) continue;
+        all.push_back(node);
+        const bool isOdd = HasOddSplitFlag(node), isProxied = !ProxiesOfChildren(t, node).empty();
+        if (isOdd) odd.push_back(node);
+        if (isProxied) proxied.push_back(node);
+        if (isOdd && isProxied) both.push_back(node);
+    }
+    if (preferOdd && !both.empty() && !OneIn(4)) return OneOf(both);
+    if (preferOdd && !odd.empty() && !OneIn(4)) return OneOf(odd);
+    if (!proxied.empty() && OneIn(2)) return OneOf(proxied);
+    return all.empty() ? nullptr : OneOf(all);
+}
+
+// Before the session, a split flag of a value or a kind its children would not give it, as a
+// damaged or older estimate holds it: "splitflag <id> text|flag <value>".
+std::string SplitFlag(const Targets& t, NewIds&) {
+    HostNode* node = DrawSplitParent(t, false);
+    if (!node) return "";
+    return "splitflag " + ToUtf8(node->Id()) + " " +
+           OneOf<std::string>({"text 1", "text 0", "flag 0", "flag 1", "flag 2"});
+}
+
+void WriteSplitFlag(vxhost::Session&, const std::string& line) {
+    const std::vector<std::string> words = vxhost::SplitWords(line);
+    HostNode* node =
+        words.size() == 4 ? host::HostModel::Get().FindNode(FromUtf8(words[1])) : nullptr;
+    if (!node) return;  // nothing drawn: no node with children that keeps a split flag
+    node->SetFieldValue(L"拆分", words[2] == "text"
+                                     ? ZjFrondEx::data::CObject(FromUtf8(words[3]).c_str())
+                                     : ZjFrondEx::data::CObject(std::stoi(words[3])));
+}
+
+// One or two children of a node with a split flag, or one and a proxy of another, in either
+// order (the parent is often one whose flag is odd): the delete command, a nested delete of the
+// proxy's item, or both in either order write the flag, and undo gives back the one before.
+std::string DeleteBelowASplitFlag(const Targets& t, NewIds&) {
+    HostNode* node = DrawSplitParent(t, true);
+    if (!node || node->GetChildCount() == 0) return "";
+    std::vector<std::string> children;
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        if (auto* child = dynamic_cast<HostNode*>(node->GetChild(i)))
+            children.push_back(ToUtf8(child->Id()));
+    if (children.empty()) return "";
+    const auto proxies = ProxiesOfChildren(t, node);
+    if (proxies.empty() || OneIn(4))
+        return "delete " + OneOf(children) + (OneIn(2) ? " " + OneOf(children) : "");
+    // A proxy and a child other than its item.
+    const auto& [proxy, item] = OneOf(proxies);
+    std::vector<std::string> others;
+    for (const std::string& child : children)
+        if (child != item) others.push_back(child);
+    const std::string child = others.empty() ? item : OneOf(others);
+    return "delete " + (OneIn(2) ? child + " " + proxy : proxy + " " + child);
+}
+
 std::string Scheme(const Targets& t, NewIds&) {
     const auto targets = Joined({&t.schemeNodes, &t.schemeNodes, &t.items, &t.norms});
     if (targets.empty()) return "";
@@ -504,47 +610,8 @@ bool SchemeSignedAsItsContentReads(const Difference& d, const Comparison& c) {
     return field("hashvalue") != std::to_string(current);
 }
 
-int TypeIn(const ProjectState& state, const std::string& id) {
-    auto it = state.find(id + "\t@");
-    if (it == state.end()) return -1;
-    const size_t t = it->second.find(" t");
-    return t == std::string::npos ? -1 : std::stoi(it->second.substr(t + 2));
-}
-
-// The split flag a node's entries give it: 1 exactly when it lists entries that are no
-// consumption items or proxies; -1 for a node of another type.
-int SplitFlagByRule(const ProjectState& state, const std::string& id) {
-    const int type = TypeIn(state, id);
-    if (type != 5 && type != 8 && type != 13) return -1;
-    const std::vector<std::string> entries = EntriesOf(state, id);
-    size_t items = 0;
-    for (const std::string& entry : entries) {
-        const int t = TypeIn(state, entry);
-        if (host::IsWastageType(t) || host::IsProxyType(t)) ++items;
-    }
-    return !entries.empty() && entries.size() > items ? 1 : 0;
-}
-
-// The delete command sets the former parent's split flag by its rule on undo too, directly,
-// instead of taking its write back: one of the two states holds the rule's value (a later
-// command's undo or redo may have given the flag another), or the flag now holds the value the
-// rule gave at some moment of the session (a later undo took away what the rule counted then).
-bool SplitFlagSetByRule(const Difference& d, const Comparison& c) {
-    if (WhatOfPlace(d.place) != ".拆分") return false;
-    const std::string id = NodeOfPlace(d.place);
-    auto holdsRule = [&](const ProjectState& state, const std::string& value) {
-        const int rule = SplitFlagByRule(state, id);
-        return rule >= 0 && value == std::to_string(rule) + "#1";
-    };
-    if (holdsRule(c.actual, d.actual) || holdsRule(c.expected, d.expected)) return true;
-    for (const ProjectState& state : c.passed)
-        if (holdsRule(state, d.actual)) return true;
-    return false;
-}
-
-// A kept write elsewhere (a split flag set by its rule, say) may change what a scheme's hash
-// covers; the scheme observer's evaluation after undo then marks the scheme: its mark follows a
-// difference outside the schemes.
+// A kept write elsewhere may change what a scheme's hash covers; the scheme observer's
+// evaluation after undo then marks the scheme: its mark follows a difference outside the schemes.
 bool SchemeMarkFollowsAKeptWrite(const Difference& d, const Comparison& c) {
     if (WhatOfPlace(d.place) != ".标记" || !IsOfType(c.expected, NodeOfPlace(d.place), 512))
         return false;
@@ -602,11 +669,22 @@ Targets TargetsOf(host::HostProject& project) {
             if (item || host::IsProxyType(type) || type == eQuantityType::Composite ||
                 (type >= eQuantityType::Labour && type <= eQuantityType::Machine))
                 t.deletable.push_back(id);
+            if (host::IsProxyType(type) || type == eQuantityType::Composite)
+                t.nesting.push_back(id);
+            if (!schemes && node->GetChildCount() > 0 && IsOneOfSplitTypes(type))
+                t.splitParents.push_back(id);
             return true;
         });
     };
     collect(project.itemRoot, false);
     collect(project.schemeRoot, true);
+    for (int i = 0; i < project.schemeRoot->GetChildCount(); ++i) {
+        IParallelNode* other = project.schemeRoot->GetChild(i);
+        if (other->GetType() != 515) continue;
+        for (int j = 0; j < other->GetChildCount(); ++j)
+            if (auto* listed = dynamic_cast<HostNode*>(other->GetChild(j)))
+                t.otherListed.push_back(ToUtf8(listed->Id()));
+    }
     for (const auto& node : host::HostModel::Get().Nodes())
         if (node->Project() == &project.id && !attached.count(node.get()) &&
             node->GetType() != eQuantityType::SubProject &&
@@ -640,6 +718,8 @@ const std::vector<StepKind>& SessionSteps() {
         {"modify", 10, Modify, AsSessionLine},
         {"relation", 6, Relation, AsSessionLine},
         {"delete", 6, Delete, AsSessionLine},
+        {"deletelisted", 1, DeleteListedThenNesting, AsSessionLine},
+        {"splitdelete", 2, DeleteBelowASplitFlag, AsSessionLine},
         {"scheme", 6, Scheme, AsSessionLine},
         {"bill", 6, Bill, AsSessionLine},
         {"transport", 4, Transport, AsSessionLine},
@@ -712,6 +792,7 @@ const std::vector<StepKind>& DirectSteps() {
     static const std::vector<StepKind> kinds = {
         {"transport --direct", 1, DirectTransport, AsSessionLine},
         {"precision", 1, Precision, AsSessionLine},
+        {"splitflag", 2, SplitFlag, WriteSplitFlag},
     };
     return kinds;
 }
@@ -756,8 +837,6 @@ const std::vector<KeptWrite>& KeptWrites() {
          SchemeSignedAsItsContentReads},
         {"revision tags follow the revision history, which keeps undone changes",
          RevisionTagFollowsHistory},
-        {"the delete command sets the former parent's split flag again on undo",
-         SplitFlagSetByRule},
         {"the scheme observer marks a scheme whose content another kept write changed",
          SchemeMarkFollowsAKeptWrite},
     };
@@ -789,6 +868,8 @@ const std::vector<KeptWrite>& DirectWrites() {
          [](const Difference& d, const Comparison&) {
              return WhatOfPlace(d.place).rfind("batch ", 0) == 0;
          }},
+        {"a split flag of another value or kind is written straight into its node",
+         [](const Difference& d, const Comparison&) { return IsField(d, {"拆分"}); }},
         {"the scheme observer, hearing it, signs the schemes whose content it changed",
          [](const Difference& d, const Comparison& c) {
              return IsOfType(c.expected, NodeOfPlace(d.place), 512) &&

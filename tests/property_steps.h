@@ -36,6 +36,9 @@ struct Targets {
     std::vector<std::string> schemeNodes;    // every node of the scheme tree below its root
     std::vector<std::string> schemeParents;  // schemes (512) and scheme items (514)
     std::vector<std::string> detached;       // nodes of the project out of the tree
+    std::vector<std::string> otherListed;    // the nodes the other-schemes node (515) lists
+    std::vector<std::string> nesting;        // proxies and composites, both trees
+    std::vector<std::string> splitParents;   // nodes (5, 8, 13) of the item tree with children
     std::vector<std::string> subIds;         // the batch model's sub-project ids
 };
 

@@ -193,6 +193,62 @@ TEST_F(BillAmountTest, UnitsWithoutALeadingNumberLeaveTheAmounts) {
     EXPECT_EQ(Text(bill, 5), "km");
 }
 
+// Sub-project amounts follow a unit change only between units that differ by their leading
+// number alone (a unit without one counts once); between any other two units no factor is known
+// and every amount stays as it is, of its kind.
+TEST_F(BillAmountTest, AmountsAreRescaledOnlyBetweenUnitsThatDifferByTheirLeadingNumber) {
+    const struct {
+        const wchar_t* from;
+        const wchar_t* to;
+        Strings values;  // S1 (3.0 before), S2 (the integer 2 before), S3 (none)
+    } cases[] = {
+        {L"m", L"100m", {"0.03", "0.02", "(none)"}},
+        {L"100m", L"m", {"300", "200", "(none)"}},
+        {L"100m", L"10m", {"30", "20", "(none)"}},
+        {L"10kg", L"kg", {"30", "20", "(none)"}},
+        {L"kg", L"1000kg", {"0.003", "0.002", "(none)"}},
+        {L"0.5t", L"t", {"1.5", "1", "(none)"}},
+        {L"100 m", L"m", {"300", "200", "(none)"}},
+        {L"100m", L"km", {"3", "2", "(none)"}},
+        {L"km", L"100m", {"3", "2", "(none)"}},
+        {L"100m", L"100km", {"3", "2", "(none)"}},
+        {L"t", L"m", {"3", "2", "(none)"}},
+        {L"m", L"km", {"3", "2", "(none)"}},
+        {L"KG", L"10kg", {"3", "2", "(none)"}},
+        {L"1e3m", L"m", {"3", "2", "(none)"}},
+        {L"m", L"m", {"3", "2", "(none)"}},
+        {L"100m", L"100m", {"3", "2", "(none)"}},
+        {L"0m", L"m", {"3", "2", "(none)"}},
+        {L"m", L"0m", {"3", "2", "(none)"}},
+        {L"", L"m", {"3", "2", "(none)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(U8(std::wstring(c.from)) + " -> " + U8(std::wstring(c.to)));
+        bill->SetFieldValue(L"单位", CObject(c.from));
+        const std::string before = vxtest::SnapshotAll();
+        ASSERT_TRUE(Run({}, 5, c.to, false));
+        EXPECT_EQ(Text(bill, 5), U8(std::wstring(c.to)));
+        EXPECT_EQ(Values(), c.values);
+        if (c.values[1] == "2") {  // left alone, not written again as a number of another kind
+            EXPECT_EQ(table->GetValue(L"S2", L"数量")->GetKind(), CObject::Kind::Int);
+        }
+        ASSERT_TRUE(mgr.UndoLast());
+        EXPECT_EQ(vxtest::SnapshotAll(), before);
+    }
+}
+
+// No amount is rescaled to infinity or to 0: then every amount of the bill stays as it is.
+TEST_F(BillAmountTest, ARescaleThatWouldOverflowOrVanishLeavesEveryAmount) {
+    for (double extreme : {1e308, 5e-324}) {
+        SCOPED_TRACE(extreme);
+        table->Put(L"S1", L"数量", CObject(extreme));
+        const std::string s1 = Value(L"S1");
+        ASSERT_TRUE(Run({}, 5, extreme > 1 ? L"0.001m" : L"100m", false));
+        EXPECT_EQ(Values(), (Strings{s1, "2", "(none)"}));
+        ASSERT_TRUE(mgr.UndoLast());
+    }
+}
+
 TEST_F(BillAmountTest, UndoOfAUnitChangeGivesBackExactlyWhatWasThere) {
     table->Put(L"S1", L"数量", CObject(1.0 / 3));
     ExpectExactUndoAndRedo({}, 5, L"100m");

@@ -98,6 +98,77 @@ TEST_F(DeleteWstRepairs, SplitFlagOfTheFormerParentFollowsItsRemainingChildren) 
     }
 }
 
+// Undo gives the former parent's split flag back as it was before the delete, of its kind, and
+// not as the remaining children would set it.
+TEST_F(DeleteWstRepairs, UndoGivesTheSplitFlagBackAsItWas) {
+    struct Case {
+        const char* name;
+        CObject flag;
+        std::vector<int> children;  // the parent's children, c0, c1, ...
+        const char* afterDelete;    // the flag after deleting c0
+    };
+    const Case cases[] = {
+        {"a flag 1 stored as text", CObject(L"1"), {Machine, Wastage}, "0"},
+        {"a flag 0 of an item with two parts", CObject(0), {Material, Material}, "1"},
+        {"the only part of an item flagged 1", CObject(1), {Wastage}, "0"},
+        {"a flag of another number", CObject(2), {Machine}, "0"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Restart();
+        HostNode* parent =
+            Add(Add(Add(items, ProjectItem, L"I"), Bill, L"B"), Wastage, L"W", {{kSplit, k.flag}});
+        std::vector<HostNode*> children;
+        for (size_t i = 0; i < k.children.size(); ++i)
+            children.push_back(Add(parent, k.children[i], L"c" + std::to_wstring(i)));
+        const std::string before = SnapshotAll();
+
+        Run(Command({children[0]}));
+        EXPECT_EQ(Text(parent, kSplit), k.afterDelete);
+        Undo();
+        ASSERT_NE(parent->GetFieldValue(kSplit), nullptr);
+        EXPECT_EQ(parent->GetFieldValue(kSplit)->GetKind(), k.flag.GetKind());
+        EXPECT_EQ(Text(parent, kSplit), U8(k.flag.ToString()));
+        EXPECT_EQ(SnapshotAll(), before);
+        Redo();
+        EXPECT_EQ(Text(parent, kSplit), k.afterDelete);
+    }
+}
+
+// A nested delete (of the item a proxy stands for) and this command may both write one parent's
+// flag, in either order; undo gives back the flag as it was before the whole command.
+// I(2) ─ B(3) ─ W(5, split) ─ R(5), M(9) ; I ─ X(516 → R or M)
+TEST_F(DeleteWstRepairs, UndoGivesBackAFlagThatANestedDeleteWroteToo) {
+    struct Case {
+        const char* name;
+        CObject flag;
+        bool proxyForMachine;  // X stands for M (else for R)
+        bool proxyFirst;       // X comes before the other child in the node list
+    };
+    const Case cases[] = {
+        {"the nested delete writes first", CObject(L"0"), false, true},
+        {"this command writes first", CObject(0), true, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Restart();
+        HostNode* pi = Add(items, ProjectItem, L"I");
+        HostNode* parent = Add(Add(pi, Bill, L"B"), Wastage, L"W", {{kSplit, k.flag}});
+        HostNode* r = Add(parent, Wastage, L"R");
+        HostNode* m = Add(parent, Machine, L"M");
+        HostNode* proxy = AddProxy(pi, WastageProxy, k.proxyForMachine ? m : r, L"X");
+        HostNode* other = k.proxyForMachine ? r : m;
+        const std::string before = SnapshotAll();
+
+        Run(k.proxyFirst ? Command({proxy, other}) : Command({other, proxy}));
+        EXPECT_EQ(Children(parent), "");
+        EXPECT_EQ(Text(parent, kSplit), "0");
+        Undo();
+        EXPECT_EQ(parent->GetFieldValue(kSplit)->GetKind(), k.flag.GetKind());
+        EXPECT_EQ(SnapshotAll(), before);
+    }
+}
+
 TEST_F(DeleteWstRepairs, CooperationScaleAfterAnUncalculatedMaterialForSomeSpecialitiesAndTypes) {
     struct Case {
         const char* name;
