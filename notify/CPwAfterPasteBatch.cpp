@@ -125,12 +125,27 @@ void CPwAfterPasteCmdNotify::SetHyPcBillAmount(NodeList& list) {
     CQuantityAmountToolkit::GetSubPrjIdList(ids, selected);
     if (ids.GetCount() > 1) return;
     const CStringW& amountKey = FieldKey(FieldNo::Amount);
+    CVxList<const wchar_t*> allIds;
     for (int i = 0; i < list.GetCount(); ++i) {
         IParallelNode* node = list[i];
         if (!IsTypedBill(node)) continue;
         Write(node, kSubPrjAmountKey, CObject(L""));
         model::pc::IValueTable* table = model->GetValueTable(node);
-        if (table && ids.GetCount() > 0)
-            SetBatchAmount(table, node, ids[0], CObject(FieldDouble(node, amountKey)));
+        if (!table || ids.GetCount() == 0) continue;
+        SetBatchAmount(table, node, ids[0], CObject(FieldDouble(node, amountKey)));
+        // A cover-paste target keeps its amounts in the other sub-projects: its own amount,
+        // content and formula become their sum, as an amount change in one sub-project makes
+        // them. A bill the paste made holds no other amount.
+        if (IsCreated(node)) continue;
+        if (allIds.GetCount() == 0) GetPcSubPrjIds(m_strProjectId, allIds);
+        double sum = 0;
+        bool others = false;
+        for (int k = 0; k < allIds.GetCount(); ++k) {
+            const CObject* value = table->GetValue(allIds[k], amountKey);
+            if (!value) continue;
+            sum += value->ToDouble();
+            others |= CStringW(allIds[k]) != CStringW(ids[0]);
+        }
+        if (others) CQuantityAmountToolkit::UpdateFormula(node, sum);
     }
 }

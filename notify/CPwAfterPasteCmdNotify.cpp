@@ -266,21 +266,32 @@ bool CPwAfterPasteCmdNotify::RepairEditionBillCodes(NodeList& list) {
         if (!dynamic_cast<model::quantity::IProjectItem*>(parent)) continue;
         auto* bill = dynamic_cast<IParallelNodeEx*>(node);
         if (!bill) continue;
-        CStringW prefix = FieldText(parent, codeKey);
         CStringW full = FieldText(node, fullKey);
-        if (full.GetLength() == fullLength) {
-            // A full-length full code: the bill keeps its own code after the old prefix.
-            CStringW code = FieldText(node, codeKey);
-            Write(node, codeKey, CObject(prefix + code.Right(code.GetLength() - b)));
+        CStringW code = FieldText(node, codeKey);
+        // Without a prefix in the edition's layout the code is the bill's own wherever it goes;
+        // only the full code follows the rule's length.
+        if (b <= 0) {
             rebuild(bill);
             continue;
         }
-        // A short full code: it follows the new prefix. Every candidate is checked, so two
-        // pastes of one bill never share a full code.
+        // The parent's code, never longer than the layout's prefix, so that no paste makes the
+        // code grow.
+        CStringW prefix = FieldText(parent, codeKey).Left(b);
+        if (full.GetLength() != fullLength - b) {
+            // A full-length full code, or none of a layout without prefix: the bill's own code
+            // after the new prefix, its old prefix dropped when it has the layout's length.
+            CStringW own =
+                code.GetLength() >= fullLength - a ? code.Right(code.GetLength() - b) : code;
+            Write(node, codeKey, CObject(prefix + own));
+            rebuild(bill);
+            continue;
+        }
+        // A full code of a layout without prefix: it follows the new prefix. Every candidate is
+        // checked, so two pastes of one bill never share a full code.
         CStringW joined = prefix + full;
         Write(node, codeKey, CObject(joined.Left(fullLength - a)));
         CStringW candidate = joined.Left(fullLength);
-        if (IsFullCodeUsed(candidate, node)) {
+        if (candidate.GetLength() != fullLength || IsFullCodeUsed(candidate, node)) {
             rebuild(bill);
         } else {
             Write(node, fullKey, CObject(candidate));

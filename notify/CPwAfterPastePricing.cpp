@@ -243,10 +243,12 @@ void CPwAfterPasteCmdNotify::RemoveUnlistedStandardProxy(Node* proxy, Node* pare
     if (!real || real->GetType() != NodeType::OtherCost) return;
     if (IsKeptStandardCode(FieldText(real, FieldKey(FieldNo::Code)), newBillRules)) return;
     RemoveFromParent(proxy, parent);
-    // The item the proxy stands for goes too when it came with this paste; one that was in the
-    // project before stays (other nodes may stand for it, and nothing asked to delete it).
+    // The item the proxy stood for goes with it, unless another proxy still stands for it; one
+    // that was in the project before the paste is taken out by a nested command, which the
+    // paste's undo takes back.
     IParallelNode* realParent = real->GetParent();
-    if (IsPasted(real) && IsTyped(realParent)) RemoveFromParent(real, realParent);
+    if (IsTyped(realParent) && !common::tool::GetProxy(m_strProjectId, real))
+        RemoveFromParent(real, realParent);
     Write(parent, L"hashvalue", CObject(CVxPwModelToolkit::GetSchemeHashVal(parent, false)));
     Write(parent, L"stathashvalue", CObject(CVxPwModelToolkit::GetSchemeHashVal(parent, true)));
 }

@@ -233,6 +233,33 @@ TEST_F(AfterPasteBatchTest, CoverPasteOntoABillIsUndoneWithItsBatchValuesAndRedo
     }
 }
 
+// In an industry-batch bill project a bill's amount is the sum of its sub-project amounts: a
+// cover paste in one sub-project stores the pasted amount there and the target's amount and
+// content become the sum with what its other sub-projects keep. A pasted bill holds only the one.
+TEST_F(AfterPasteBatchTest, IndustryCoverPasteKeepsTheBillsAmountTheSumOfItsSubProjects) {
+    Prop(L"批次工程模式", kIndustry);
+    Select(sp1);
+    Copy({b1});
+    struct Case {
+        const char* name;
+        bool otherSubProject;  // b2 holds 7 in S2
+        const char* amount;
+    };
+    for (const Case& c : {Case{"amounts in another sub-project", true, "11"},
+                          Case{"no other amount", false, "4"}}) {
+        if (c.otherSubProject) Table(b2)->SetValue(L"S2", L"数量", CObject(7.0));
+        ASSERT_TRUE(Cover({b2})) << c.name;
+        EXPECT_EQ(Value(b2, L"S1"), "4") << c.name;
+        EXPECT_EQ(Text(b2, L"数量"), c.amount) << c.name;
+        EXPECT_EQ(Text(b2, L"含量"), c.amount) << c.name;
+        ASSERT_TRUE(manager->UndoLast());
+        Table(b2)->RemoveValue(L"S2", L"数量");
+    }
+    HostNode* pasted = First(Paste(i1));
+    EXPECT_EQ(Text(pasted, L"数量"), "4");
+    EXPECT_EQ(Value(pasted, L"S1"), "4");
+}
+
 // The whole project, batch values included, reads as before after the undo of a paste of a
 // project item with its bills, and as after the paste after the redo.
 TEST_F(AfterPasteBatchTest, UndoAndRedoOfAPasteGiveBackTheWholeProjectExactly) {

@@ -196,6 +196,68 @@ TEST_F(AfterPasteTest, EditionBillCodesFollowTheNewPrefix) {
     EXPECT_EQ(Text(pasted, 63), "01010101001002");
 }
 
+// Without a prefix in the layout (no rule, or the rule "0": full codes of 12, codes of 9) a bill
+// keeps its own code wherever it is pasted, also again and again, and gets a free full code of 12.
+TEST_F(AfterPasteTest, EditionBillCodesWithoutAPrefixKeepTheBillsOwnCode) {
+    Prop(L"地区插件", L"行业版");
+    struct Case {
+        const char* name;
+        const wchar_t* rule;
+        const wchar_t* full;  // null: no full code
+        const char* newFull;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"no rule, full length", L"", L"050101001007", "050101001001"},
+             {"no rule, no full code", L"", nullptr, "050101001001"},
+             {"no rule, short full code", L"", L"0501x", "050101001001"},
+             {"rule 0, full length", L"0", L"050101001007", "050101001001"},
+             {"rule 0, no full code", L"0", nullptr, "050101001001"},
+         }) {
+        Prop(L"清单编码规则", c.rule);
+        HostNode* source = Add(i1, 3, L"", {{L"编码", CObject(L"050101001")}});
+        if (c.full) source->SetFieldValue(Key(63), CObject(c.full));
+        HostNode* pasted = CopyPaste(source, i2);
+        ASSERT_NE(pasted, nullptr) << c.name;
+        EXPECT_EQ(Text(pasted, 3), "050101001") << c.name;
+        EXPECT_EQ(Text(pasted, 63), c.newFull) << c.name;
+        HostNode* again = CopyPaste(pasted, i1);
+        EXPECT_EQ(Text(again, 3), "050101001") << c.name;
+        EXPECT_EQ(Text(again, 63), "050101001002") << c.name;
+        manager->UndoLast();
+        manager->UndoLast();
+        i1->RemoveChild(i1->GetChildCount() - 1);
+    }
+}
+
+// With a prefix (rule "2": codes of 11) a bill without a full code keeps its own code after the
+// new prefix, its old prefix dropped; a longer parent code gives only the prefix's length.
+TEST_F(AfterPasteTest, EditionBillCodesWithAPrefixNeverLoseOrGrowTheCode) {
+    Prop(L"清单编码规则", L"2");
+    Prop(L"地区插件", L"Keshar行业清单版");
+    HostNode* longer = Add(Project().itemRoot, 2, L"I3", {{L"编码", CObject(L"0305")}});
+    struct Case {
+        const char* name;
+        const wchar_t* code;
+        HostNode* target;
+        const char* newCode;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"prefixed", L"01010101009", i2, "02010101009"},
+             {"own code only", L"010101009", i2, "02010101009"},
+             {"longer parent code", L"01010101009", longer, "03010101009"},
+         }) {
+        HostNode* source = Add(i1, 3, L"", {{L"编码", CObject(c.code)}});
+        HostNode* pasted = CopyPaste(source, c.target);
+        ASSERT_NE(pasted, nullptr) << c.name;
+        EXPECT_EQ(Text(pasted, 3), c.newCode) << c.name;
+        EXPECT_EQ(Text(pasted, 63), std::string(c.newCode) + "001") << c.name;
+        HostNode* again = CopyPaste(pasted, c.target);
+        EXPECT_EQ(Text(again, 3), c.newCode) << c.name;
+        manager->UndoLast();
+        manager->UndoLast();
+    }
+}
+
 TEST_F(AfterPasteTest, PastingABillTwiceNeverGivesTwoBillsOneFullCode) {
     Prop(L"清单编码规则", L"2");
     for (const wchar_t* edition : {L"行业版", L"Keshar行业清单版"}) {

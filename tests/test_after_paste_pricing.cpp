@@ -153,12 +153,12 @@ TEST_F(PricingTest, BidQuotationDropsUnlistedStandardProxiesByTheCodeListOfTheBi
         EXPECT_EQ(pasted->GetChildCount(), c.kept ? 1 : 0) << name;
         EXPECT_EQ(Text(pasted, 112), "0") << name;
         EXPECT_EQ(host::HasField(pasted, L"hashvalue"), !c.kept) << name;
-        // The item the proxy stood for was in the project before: it stays.
+        // The source's proxy still stands for the item: it stays.
         EXPECT_TRUE(real->IsAttached()) << name;
     }
 }
 
-TEST_F(PricingTest, TheItemBehindADroppedProxyGoesOnlyWhenItCameWithThePaste) {
+TEST_F(PricingTest, TheItemBehindADroppedProxyGoesUnlessAnotherProxyStandsForIt) {
     Prop(L"工程阶段", L"投标报价");
     Prop(L"Dravik清单计价", L"是");
     HostNode* real = StandardCost(L"NT009");
@@ -174,6 +174,30 @@ TEST_F(PricingTest, TheItemBehindADroppedProxyGoesOnlyWhenItCameWithThePaste) {
     manager->UndoLast();
     EXPECT_EQ(i1->GetChild(1), real);
     EXPECT_FALSE(real->IsDetached());
+    // A cover paste of a copied standard item whose source is gone: the item behind the copied
+    // proxy was in the project before the paste and only that proxy stood for it, so it goes as
+    // well, through a nested command undone and redone with the paste.
+    HostNode* other = StandardCost(L"NT010");
+    HostNode* source = Add(scheme, 514, L"SI3", {{L"标准", CObject(1)}, {L"标准调整", CObject(1)}});
+    AddProxy(source, 516, other, L"X3");
+    Copy({source});
+    scheme->RemoveChild(scheme->GetChildCount() - 1);
+    std::string before = vxtest::SnapshotAll();
+    ASSERT_TRUE(Cover({standard}));
+    EXPECT_EQ(standard->GetChildCount(), 0);
+    EXPECT_TRUE(other->IsDetached());
+    std::string after = vxtest::SnapshotAll();
+    ASSERT_TRUE(manager->UndoLast());
+    EXPECT_EQ(vxtest::SnapshotAll(), before);
+    EXPECT_FALSE(other->IsDetached());
+    ASSERT_TRUE(manager->RedoLast());
+    EXPECT_EQ(vxtest::SnapshotAll(), after);
+    ASSERT_TRUE(manager->UndoLast());
+    // Another proxy still stands for it: it stays.
+    AddProxy(b1, 516, other, L"X4");
+    ASSERT_TRUE(Cover({standard}));
+    EXPECT_EQ(standard->GetChildCount(), 0);
+    EXPECT_FALSE(other->IsDetached());
 }
 
 TEST_F(PricingTest, HashesOfThePasteTargetAreWrittenAsIntegersAndUndoneWithThePaste) {

@@ -259,7 +259,8 @@ TEST_F(VxhostProgram, RegressionSessionsRunThrough) {
     for (const char* name :
          {"u1-proxy-relation", "u2-empty-code", "u3-hypc-scheme-proxy", "u5-hypc-proxy-parent",
           "s1-split-prices", "m1-relation-total-to-total", "m2-amount-text-refused",
-          "m3-proxy-content", "d1-delete-undo-split-flag"}) {
+          "m3-proxy-content", "d1-delete-undo-split-flag", "c1-edition-code-growth",
+          "c2-paste-bill-without-full-code"}) {
         SCOPED_TRACE(name);
         const std::string base = std::string(VXPW_TEST_DATA_DIR "/regressions/") + name;
         Result r = Run({base + ".json", base + ".session"});

@@ -3,7 +3,10 @@
 #include <cwchar>
 #include <string>
 
+#include "os/message_box.h"
 #include "services/project_property.h"
+#include "standin/dialog_service.h"
+#include "standin/host_command_manager.h"
 
 namespace host {
 
@@ -45,6 +48,23 @@ CStringW FullCodeText(const CStringW& base, int n, int a) {
     if (digits.size() < static_cast<size_t>(a))
         digits.insert(0, static_cast<size_t>(a) - digits.size(), L'0');
     return base + CStringW(digits);
+}
+
+int MaxFullCodeNumber(int a) {
+    int max = 1;
+    for (int i = 0; i < a && max <= 100000000; ++i) max *= 10;
+    return max - 1;
+}
+
+void ReportFullCodesUsedUp(const CStringW& base, int a) {
+    CStringW caption;
+    if (frond::commkit::CommandBase* running = HostCommandManager::RunningTopLevel())
+        caption = running->CommandTitle();
+    if (caption.IsEmpty()) caption = L"提示";
+    const std::wstring max = std::to_wstring(MaxFullCodeNumber(a));
+    CStringW text = L"编码“" + base + L"”的清单已用完" + CStringW(max) +
+                    L"个完整编码，该清单未得到新的完整编码";
+    MessageBoxW(kMainWindow, text, caption, MB_ICONINFORMATION | MB_OK);
 }
 
 }  // namespace host

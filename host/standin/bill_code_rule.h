@@ -13,4 +13,13 @@ HOST_API int ReadBillCodeRule(const wchar_t* projectId, int& a, int& b);
 // The full code made of base and the number n, zero-padded to a digits.
 HOST_API CStringW FullCodeText(const CStringW& base, int n, int a);
 
+// The largest number an a-digit suffix holds (999 for 3): a full code numbered beyond it would be
+// longer than the rule.
+HOST_API int MaxFullCodeNumber(int a);
+
+// Tells the user, through the host's message box, that the bills of the code base have used every
+// a-digit number, so that a bill is left without a new full code. The caption is the title of the
+// top-level command being run ("提示" when there is none or it has no title).
+HOST_API void ReportFullCodesUsedUp(const CStringW& base, int a);
+
 }  // namespace host

@@ -10,7 +10,10 @@ namespace pw::quantity {
 // are passed over), in list order: a bill's full code is the first L - a characters of its code
 // (3) followed by its number among the earlier listed bills with that prefix, counted from 1 and
 // zero-padded to a digits, (L, a) by the bill-code rule of the bill's project ("清单编码规则",
-// 12 and 3 without one). Writes directly, without undo. The list is left as it is. Recorded as
+// 12 and 3 without one). A bill whose number would need more than a digits keeps a full code of
+// length L that no signed bill has, else it gets the empty text, and a message box captioned with
+// the title of the running command tells the user, once per prefix and only when a bill loses a
+// code. Writes directly, without undo. The list is left as it is. Recorded as
 // "SignBillNode" with the listed nodes, also for an empty list.
 HOST_API void SignBillNode(CVxList<frond::parallel::IParallelNode*>& bills);
 

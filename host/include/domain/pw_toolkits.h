@@ -31,12 +31,15 @@ public:
     static int GetBillCodeMaxCount(const wchar_t* projectId, int& a, int& b);
     // Gives the bill a new full code (63): the first L - a characters of its code (3) followed by
     // the smallest a-digit number from 1 that no other bill of the project's item tree has as
-    // full code, (L, a) by the project's rule. Recorded.
+    // full code, (L, a) by the project's rule. When every a-digit number is taken, the bill keeps
+    // a full code of length L that no other bill has (else it gets the empty text) and a message
+    // box, captioned with the title of the running command, tells the user. Recorded.
     static void SetFullCode(model::quantity::IBillNode* bill, const wchar_t* projectId);
     // Rebuilds a bill item's full code from its code: the first L - a characters of the code
     // (the rule of the bill's project, a = 3 by default) and the suffix of its present full code
     // when that is a digits and no other bill of the project has the result, else the smallest
-    // free a-digit number from 1. Other nodes are left. Recorded as "UpdateBillFullCode".
+    // free a-digit number from 1; when every number is taken, as SetFullCode. Other nodes are
+    // left. Recorded as "UpdateBillFullCode".
     static void UpdateBillFullCode(ZjFrondEx::data::IParallelNodeEx* node);
 
     // Project tests, each recorded under its name with the id.

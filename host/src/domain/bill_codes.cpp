@@ -58,8 +58,16 @@ void CVxPwModelToolkit::UpdateBillFullCode(ZjFrondEx::data::IParallelNodeEx* nod
         std::wstring suffix = present.substr(present.size() - static_cast<size_t>(a));
         if (AllDigits(suffix) && !used.count(base + suffix)) full = base + suffix;
     }
+    const int max = host::MaxFullCodeNumber(a);
+    for (int n = 1; full.empty() && n <= max; ++n)
+        if (!used.count(base + Padded(n, a))) full = base + Padded(n, a);
     if (full.empty()) {
-        for (int n = 1; full.empty() || used.count(full); ++n) full = base + Padded(n, a);
+        // Every number is taken: the bill keeps a full code of the rule's length that no other
+        // bill has, else it has none, and the user is told.
+        if (present.size() != static_cast<size_t>(fullLength) || used.count(present))
+            node->SetFieldValue(host::FieldKey(63), ZjFrondEx::data::CObject(CStringW()));
+        host::ReportFullCodesUsedUp(CStringW(base), a);
+        return;
     }
     node->SetFieldValue(host::FieldKey(63), ZjFrondEx::data::CObject(CStringW(full)));
 }

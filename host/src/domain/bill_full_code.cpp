@@ -37,8 +37,18 @@ void CVxPwModelToolkit::SetFullCode(model::quantity::IBillNode* bill, const wcha
     int length = host::ReadBillCodeRule(projectId, a, b);
     CStringW base = host::FieldText(bill, host::FieldKey(3)).Left(length - a);
     std::unordered_set<std::wstring> used = OtherFullCodes(model.FindProject(projectId), bill);
+    const int max = host::MaxFullCodeNumber(a);
     int n = 1;
-    while (used.count(host::FullCodeText(base, n, a).str())) ++n;
+    while (n <= max && used.count(host::FullCodeText(base, n, a).str())) ++n;
+    if (n > max) {
+        // Every number is taken: the bill keeps a full code of the rule's length that no other
+        // bill has, else it has none, and the user is told.
+        CStringW present = host::FieldText(bill, host::FieldKey(63));
+        if (present.GetLength() != length || used.count(present.str()))
+            bill->SetFieldValue(host::FieldKey(63), ZjFrondEx::data::CObject(CStringW()));
+        host::ReportFullCodesUsedUp(base, a);
+        return;
+    }
     bill->SetFieldValue(host::FieldKey(63),
                         ZjFrondEx::data::CObject(host::FullCodeText(base, n, a)));
 }
