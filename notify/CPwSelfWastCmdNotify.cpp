@@ -41,7 +41,7 @@ bool FullCodeTaken(const CStringW& projectId, IParallelNode* self, const CString
 }
 
 // The bill takes its code as full code; when another bill of its project has that full code, the
-// host makes a new one, which then becomes the bill's code as well.
+// host makes a new one, which then becomes the bill's code as well (when it could make one).
 void TakeCodeAsFullCode(model::quantity::IBillNode* bill) {
     IParallelNode* node = bill;
     node->SetFieldValue(FieldKey(FieldNo::FullCode),
@@ -49,8 +49,10 @@ void TakeCodeAsFullCode(model::quantity::IBillNode* bill) {
     CStringW projectId = node->GetProjectId();
     if (!FullCodeTaken(projectId, node, FieldText(node, FieldKey(FieldNo::Code)))) return;
     CVxPwModelToolkit::SetFullCode(bill, projectId);
-    node->SetFieldValue(FieldKey(FieldNo::Code),
-                        CObject(FieldText(node, FieldKey(FieldNo::FullCode))));
+    // With every number of the code taken the host leaves the bill without a full code (and
+    // tells the user): the bill keeps the code it was given.
+    CStringW full = FieldText(node, FieldKey(FieldNo::FullCode));
+    if (!full.IsEmpty()) node->SetFieldValue(FieldKey(FieldNo::Code), CObject(full));
 }
 
 }  // namespace

@@ -180,6 +180,23 @@ TEST_F(AddItemNotifyTest, SelfDefinedBillGetsAmountZeroAndAFullCodeThatDoesNotCl
     }
 }
 
+TEST_F(AddItemNotifyTest, SelfDefinedBillKeepsItsCodeWhenEveryFullCodeNumberIsTaken) {
+    Project().page.Set(L"清单编码规则", L"0");
+    for (int n = 2; n <= 999; ++n) {
+        wchar_t full[16];
+        swprintf(full, 16, L"010101001%03d", n);
+        Add(i1, 3, L"B" + std::to_wstring(n),
+            {{L"编码", CObject(L"010101001001")}, {L"完整编码", CObject(full)}});
+    }
+    Attach({kSelfKey});
+    const size_t boxes = Dialogs().Shown().size();
+    ASSERT_TRUE(Run(new CAddSelfDefineWastageCmd(i1, 3, {{L"编码", CObject(L"010101001001")}})));
+    IParallelNode* bill = Focus();
+    EXPECT_EQ(Text(bill, 3), "010101001001") << "the code the user gave stays";
+    EXPECT_EQ(Text(bill, 63), "") << "no full code that clashes or breaks the rule";
+    EXPECT_EQ(Dialogs().Shown().size(), boxes + 1) << "the user is told";
+}
+
 TEST_F(AddItemNotifyTest, MoneyItemAddedToASchemeInAnIndustryBatchProjectStartsAtZero) {
     struct Case {
         const char* name;
