@@ -1,6 +1,7 @@
 #include "CPwPrecisionCmdNotify.h"
 
-#include <unordered_set>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "../commands/CPwSetPrecisionCmd.h"
@@ -8,6 +9,7 @@
 #include "../frame/node_types.h"
 #include "../frame/object_creator.h"
 #include "../frame/service_locator.h"
+#include "repair_writes.h"
 #include "domain/quantity.h"
 #include "frond/convert.h"
 #include "frond/enums.h"
@@ -23,11 +25,14 @@
 VXPW_REGISTER_CLASS(CPwPrecisionCmdNotify, L"solvane.ui.PwPrecisionCmdNotify");
 
 using common::filter::CFilterFun;
+using frond::commkit::CommandBase;
+using frond::commkit::CommandManager;
 using frond::commkit::DataConvert;
 using frond::parallel::IParallelNode;
 using vxpw::FieldInt;
 using vxpw::FieldKey;
 using vxpw::FieldText;
+using ZjFrondEx::data::CObject;
 using ZjFrondEx::commkit::CDataTree;
 namespace NodeType = vxpw::NodeType;
 namespace FieldNo = vxpw::FieldNo;
@@ -41,6 +46,48 @@ constexpr int kResourceSpeciality = 13;
 // The decimal places of a consumption item nested in another whatever the precision manager says.
 constexpr int kNestedWastageDecimals = 4;
 
+// Clears the update-all request once a full update has met it. Its undo gives back the request
+// as it stood before the command heard (the command's own undo, which runs first, may have set
+// it otherwise), or as the clearing found it when that is not known; a redo clears it again.
+class CUpdateAllMetCmd : public frond::commkit::CommandBase {
+public:
+    CUpdateAllMetCmd(const CStringW& projectId, std::optional<bool> before)
+        : m_strProjectId(projectId), m_before(before) {}
+    void ExecuteCommand() override {
+        IPrjPrecision* settings = Settings();
+        if (!settings) return;
+        if (!m_before) m_before = settings->NeedUpdateAll();
+        settings->SetNeedUpdateAll(false);
+    }
+    void ExecuteUndo() override {
+        IPrjPrecision* settings = Settings();
+        if (settings && m_before) settings->SetNeedUpdateAll(*m_before);
+    }
+
+private:
+    IPrjPrecision* Settings() const {
+        IPrecisionMgrService* precision = vxpw::GetPrecisionMgrService();
+        return precision ? precision->GetPrjPrecision(m_strProjectId) : nullptr;
+    }
+
+    CStringW m_strProjectId;
+    std::optional<bool> m_before;
+};
+
+// The command whose update runs, for the repairs, while the scope lasts.
+class RunningUpdate {
+public:
+    RunningUpdate(CommandBase*& running, CommandBase* cmd) : m_running(running) {
+        m_running = cmd;
+    }
+    ~RunningUpdate() { m_running = nullptr; }
+    RunningUpdate(const RunningUpdate&) = delete;
+    RunningUpdate& operator=(const RunningUpdate&) = delete;
+
+private:
+    CommandBase*& m_running;
+};
+
 }  // namespace
 
 bool QuantityEditorFilter(IParallelNode* node, void*) {
@@ -49,7 +96,30 @@ bool QuantityEditorFilter(IParallelNode* node, void*) {
     return editor && editor->AcceptNode(node);
 }
 
-void CPwPrecisionCmdNotify::CommandExecuteComplate(frond::commkit::CommandBase*) {
+CPwPrecisionCmdNotify::CPwPrecisionCmdNotify() = default;
+
+CPwPrecisionCmdNotify::~CPwPrecisionCmdNotify() = default;
+
+CommandManager* CPwPrecisionCmdNotify::TEST_NestedManager(CommandBase* cmd) const {
+    return m_repairs.Kept(cmd);
+}
+
+void CPwPrecisionCmdNotify::CommandPreComplate(CommandBase* cmd) {
+    m_pPreCommand = cmd;
+    m_preRequest.reset();
+    if (NoProject()) return;
+    IPrecisionMgrService* precision = vxpw::GetPrecisionMgrService();
+    if (IPrjPrecision* settings = precision ? precision->GetPrjPrecision(m_strProjectId) : nullptr)
+        m_preRequest = settings->NeedUpdateAll();
+}
+
+void CPwPrecisionCmdNotify::CommandExecuteComplate(CommandBase* cmd) {
+    // A command run again, or a new one at a freed command's address, starts with nothing kept.
+    m_repairs.Forget(cmd);
+    const std::optional<bool> requestBefore =
+        cmd && cmd == m_pPreCommand ? m_preRequest : std::nullopt;
+    m_pPreCommand = nullptr;
+    m_preRequest.reset();
     if (NoProject()) return;
     IPrecisionMgrService* precision = vxpw::GetPrecisionMgrService();
     IProjectItemsMgrService* items = vxpw::GetProjectItemsMgrService();
@@ -72,12 +142,24 @@ void CPwPrecisionCmdNotify::CommandExecuteComplate(frond::commkit::CommandBase*)
         CDataTree::GetEnumerator(editorNodes, root, QuantityEditorFilter, nullptr, true);
     else
         GetKindNodes(root, editorNodes);
-    ReCalcPrecision(&schemes, m_strProjectId);
-    ReCalcPrecision(&editorNodes, m_strProjectId);
-    ReCalcPrecision(&resources, m_strProjectId);
-    ReCalcPcPrecision(&editorNodes, m_strProjectId);
-    // The request is met only by a full update.
-    if (updateAll) settings->SetNeedUpdateAll(false);
+    {
+        RunningUpdate running(m_pCommand, cmd);
+        ReCalcPrecision(&schemes, m_strProjectId);
+        ReCalcPrecision(&editorNodes, m_strProjectId);
+        ReCalcPrecision(&resources, m_strProjectId);
+        ReCalcPcPrecision(&editorNodes, m_strProjectId);
+        // The request is met only by a full update.
+        if (updateAll) m_repairs.Run(cmd, new CUpdateAllMetCmd(m_strProjectId, requestBefore));
+    }
+    m_repairs.Settle(cmd);
+}
+
+void CPwPrecisionCmdNotify::CommandUndoComplate(CommandBase* cmd) {
+    m_repairs.UndoAll(cmd);
+}
+
+void CPwPrecisionCmdNotify::CommandRedoComplate(CommandBase* cmd) {
+    m_repairs.RedoAll(cmd);
 }
 
 void CPwPrecisionCmdNotify::GetRcjNodes(NodeList& list, const CStringW& projectId) {
@@ -115,42 +197,108 @@ void CPwPrecisionCmdNotify::GetKindNodes(Node* node, NodeList& list) {
 
 void CPwPrecisionCmdNotify::ReCalcPrecision(NodeList* list, const CStringW& projectId) {
     if (!vxpw::GetPrecisionMgrService() || !list) return;
-    // The lists being walked, and the type-4 nodes whose lists were entered: each is entered once.
-    // A list that holds its own node, an ancestor or another list that lists it back ends the
-    // walk, and so do lists shared along many paths (a norm item listed twice by each of a chain
-    // of others would be reached along exponentially many).
+    // The nodes reached, in the order first reached, and for each the type-4 nodes that list it.
+    // Each list is entered once, at the first reach of its node, so that lists shared along many
+    // paths (a norm item listed by each of a chain of others) cost their entries once.
+    std::vector<Node*> nodes;
+    std::vector<std::vector<int>> listedBy;
+    std::unordered_map<Node*, int> index;
     struct Level {
         NodeList* list;
+        int owner;  // -1 for the list walked
         int next;
     };
-    std::vector<Level> path{{list, 0}};
-    std::unordered_set<Node*> entered;
-    while (!path.empty()) {
-        Level& level = path.back();
+    std::vector<Level> lists{{list, -1, 0}};
+    while (!lists.empty()) {
+        Level& level = lists.back();
         if (level.next >= level.list->GetCount()) {
-            path.pop_back();
+            lists.pop_back();
             continue;
         }
         Node* node = level.list->GetAt(level.next++);
-        if (!RecalcNode(node, projectId) || node->GetType() != NodeType::Ration) continue;
-        NodeList* dependents = node->GetChildList(false);
-        if (!dependents || !entered.insert(node).second) continue;
-        path.push_back({dependents, 0});
+        const int owner = level.owner;
+        if (!dynamic_cast<ZjFrondEx::data::IParallelNodeEx*>(node)) continue;
+        const auto [it, first] = index.try_emplace(node, static_cast<int>(nodes.size()));
+        if (first) {
+            nodes.push_back(node);
+            listedBy.emplace_back();
+        }
+        if (owner >= 0) listedBy[it->second].push_back(owner);
+        if (!first || node->GetType() != NodeType::Ration) continue;
+        if (NodeList* dependents = node->GetChildList(false))
+            lists.push_back({dependents, it->second, 0});
+    }
+
+    // Each node is computed once, after its dependencies among the nodes reached: its parent
+    // first, then the nodes that list it. A dependency still on the way is a loop: the way ends
+    // at it, and it is computed when its own turn comes.
+    enum : char { kWaiting, kOnTheWay, kComputed };
+    std::vector<char> state(nodes.size(), kWaiting);
+    struct Step {
+        int node;
+        size_t next;  // 0 the parent, then the listing nodes from 1
+    };
+    std::vector<Step> way;
+    for (int start = 0; start < static_cast<int>(nodes.size()); ++start) {
+        if (state[start] != kWaiting) continue;
+        state[start] = kOnTheWay;
+        way.push_back({start, 0});
+        while (!way.empty()) {
+            Step& step = way.back();
+            const int at = step.node;
+            int dependency = -1;
+            if (step.next == 0) {
+                ++step.next;
+                auto parent = index.find(nodes[at]->GetParent());
+                if (parent != index.end()) dependency = parent->second;
+            } else if (step.next <= listedBy[at].size()) {
+                dependency = listedBy[at][step.next++ - 1];
+            } else {
+                RecalcNode(nodes[at], projectId);
+                state[at] = kComputed;
+                way.pop_back();
+                continue;
+            }
+            if (dependency < 0 || state[dependency] != kWaiting) continue;
+            state[dependency] = kOnTheWay;
+            way.push_back({dependency, 0});
+        }
     }
 }
 
 bool CPwPrecisionCmdNotify::RecalcNode(Node* node, const CStringW& projectId) {
     if (!dynamic_cast<ZjFrondEx::data::IParallelNodeEx*>(node)) return false;
-    double amount = 0.0;
-    common::tool::CalcWastageAmount(FieldText(node, FieldKey(FieldNo::Formula)),
-                                    FieldText(node, FieldKey(FieldNo::Content)), node, amount);
     int decimals = vxpw::GetPrecisionMgrService()->GetPrecision(
         projectId, ZjFrondEx::Enum::eQuantityType2Text(node->GetType()),
         FieldText(node, FieldKey(FieldNo::Unit)));
     if (IsNestedWastage(node)) decimals = kNestedWastageDecimals;
-    node->SetFieldValue(FieldKey(FieldNo::Amount),
-                        ZjFrondEx::data::CObject(DataConvert::FloatRound2(amount, decimals)));
+    double amount = 0.0;
+    const CStringW failure = common::tool::CalcWastageAmount(
+        FieldText(node, FieldKey(FieldNo::Formula)), FieldText(node, FieldKey(FieldNo::Content)),
+        node, amount);
+    if (failure.IsEmpty()) {
+        WriteAmount(node, DataConvert::FloatRound2(amount, decimals));
+        return true;
+    }
+    // A formula that gives nothing (none, one that cannot be read, an unknown name) leaves the
+    // amount the user stored: a number is brought to the precision as stored batch amounts are,
+    // unless that would make it 0; a text, or no amount at all, stays as it is.
+    CObject* stored = node->GetFieldValue(FieldKey(FieldNo::Amount));
+    if (!stored || stored->GetKind() == CObject::Kind::Text) return true;
+    const double value = stored->ToDouble();
+    const double rounded = DataConvert::FloatRound2(value, decimals);
+    if (DataConvert::FloatEqual(rounded, 0.0, -1) || DataConvert::FloatEqual(rounded, value, -1))
+        return true;
+    WriteAmount(node, rounded);
     return true;
+}
+
+void CPwPrecisionCmdNotify::WriteAmount(Node* node, double amount) {
+    const CObject value(amount);
+    const CStringW& key = FieldKey(FieldNo::Amount);
+    if (CObject* stored = node->GetFieldValue(key); stored && vxpw::SameValue(*stored, value))
+        return;
+    m_repairs.Run(m_pCommand, new vxpw::CFieldValueCmd(node, key, value));
 }
 
 bool CPwPrecisionCmdNotify::IsNestedWastage(Node* node) {
@@ -167,10 +315,11 @@ bool CPwPrecisionCmdNotify::ReCalcPcPrecision(NodeList*, const CStringW& project
     CStringW pluginType;
     page->GetPropertyValue(kPluginTypeProperty, pluginType);
     if (!DataConvert::StringEqual(pluginType, kBatchCostValue)) return false;
-    CPwSetPrecisionCmd command;
-    command.SetProjectID(projectId);
-    // A nested command that throws leaves the observer: the host abandons the command heard and
-    // takes back all of it, rather than keep half a recalculation that nothing could undo.
-    command.ExecuteCommand();
+    auto* command = new CPwSetPrecisionCmd();
+    command->SetProjectID(projectId);
+    // Kept with the other repairs, so that the undo of the command heard takes its nested changes
+    // back. A nested command that throws leaves the observer: the host abandons the command heard
+    // and takes back all of it.
+    m_repairs.Run(m_pCommand, command);
     return true;
 }

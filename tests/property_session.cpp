@@ -110,7 +110,7 @@ void SessionUndoesAndRedoesExactly(host::HostProject& project, const std::vector
         passed.push_back(StateOfAll(true));
     }
     // The furthest state the session reached: what redoing everything gives back. Undoing
-    // everything stops at the direct steps' commands (the precision command's among them).
+    // everything stops at the direct steps' commands.
     RedoEverything(manager);
     const ProjectState end = StateOfAll(true);
     while (manager.GetCount() > directCommands)

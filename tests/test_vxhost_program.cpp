@@ -257,7 +257,11 @@ TEST_F(VxhostProgram, UsageErrorsGiveStatusTwo) {
 // expectation included.
 TEST_F(VxhostProgram, RegressionSessionsRunThrough) {
     for (const char* name : {"u1-proxy-relation", "u2-empty-code", "u3-hypc-scheme-proxy",
-                             "u5-hypc-proxy-parent", "s1-split-prices"}) {
+                             "u5-hypc-proxy-parent", "s1-split-prices",
+                             "p1-precision-keeps-amounts",
+                             "p2-precision-redo",
+                             "p3-precision-redo-update-all",
+                             "p4-precision-scheme-amounts"}) {
         SCOPED_TRACE(name);
         const std::string base = std::string(VXPW_TEST_DATA_DIR "/regressions/") + name;
         Result r = Run({base + ".json", base + ".session"});
