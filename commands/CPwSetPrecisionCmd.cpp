@@ -127,9 +127,9 @@ void CPwSetPrecisionCmd::RecomputeOnlySubProject(Node* bill, model::pc::IValueTa
                                                  const CStringW& subPrjId, int decimals,
                                                  bool hyPcBill) {
     double amount = 0.0;
-    const CStringW failure = common::tool::CalcWastageAmount(
-        FieldText(bill, FieldKey(FieldNo::Formula)), FieldText(bill, FieldKey(FieldNo::Content)),
-        bill, amount);
+    const CStringW failure =
+        common::tool::CalcWastageAmount(FieldText(bill, FieldKey(FieldNo::Formula)),
+                                        FieldText(bill, FieldKey(FieldNo::Content)), bill, amount);
     if (!failure.IsEmpty()) {
         const wchar_t* id = subPrjId;
         RoundSubProjects(bill, table, CVxList<const wchar_t*>{id}, decimals);

@@ -1,7 +1,11 @@
 #include "CPwPrecisionCmdNotify.h"
 
+#include <map>
+#include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "../commands/CPwSetPrecisionCmd.h"
@@ -11,11 +15,13 @@
 #include "../frame/service_locator.h"
 #include "repair_writes.h"
 #include "domain/quantity.h"
+#include "domain/quantity_amount_toolkit.h"
 #include "frond/convert.h"
 #include "frond/enums.h"
 #include "frond/node_views.h"
 #include "frond/object.h"
 #include "frond/tree.h"
+#include "services/pc_model.h"
 #include "services/precision.h"
 #include "services/project_items.h"
 #include "services/project_property.h"
@@ -32,8 +38,8 @@ using frond::parallel::IParallelNode;
 using vxpw::FieldInt;
 using vxpw::FieldKey;
 using vxpw::FieldText;
-using ZjFrondEx::data::CObject;
 using ZjFrondEx::commkit::CDataTree;
+using ZjFrondEx::data::CObject;
 namespace NodeType = vxpw::NodeType;
 namespace FieldNo = vxpw::FieldNo;
 
@@ -74,12 +80,91 @@ private:
     std::optional<bool> m_before;
 };
 
+// The batch amounts of the project's bills, by bill and sub-project id (the ids of the batch
+// model's sub-projects, and the one id of a table that holds a single amount); null for none.
+using BatchAmounts = std::map<std::pair<IParallelNode*, std::wstring>, std::optional<CObject>>;
+
+BatchAmounts ReadBatchAmounts(const CStringW& projectId) {
+    BatchAmounts amounts;
+    IPcModelService* batch = vxpw::GetPcModelService();
+    IProjectItemsMgrService* items = vxpw::GetProjectItemsMgrService();
+    model::pc::IPcModel* model = batch ? batch->GetPcModel(projectId) : nullptr;
+    IParallelNode* root = items ? items->GetItemRoot(projectId) : nullptr;
+    if (!model || !root) return amounts;
+    CVxList<IParallelNode*> bills;
+    CDataTree::GetEnumerator(bills, root, CFilterFun::BillNodeFilter, nullptr, true);
+    CVxList<const wchar_t*> ids;
+    CQuantityAmountToolkit::GetAllPcSubPrjIdList(ids, projectId);
+    const CStringW& key = FieldKey(FieldNo::Amount);
+    for (int i = 0; i < bills.GetCount(); ++i) {
+        model::pc::IValueTable* table = model->GetValueTable(bills[i]);
+        if (!table) continue;
+        auto read = [&](const wchar_t* id) {
+            CObject* value = table->GetValue(id, key);
+            amounts[{bills[i], id}] = value ? std::optional<CObject>(*value) : std::nullopt;
+        };
+        for (int j = 0; j < ids.GetCount(); ++j) read(ids[j]);
+        CStringW only;
+        if (table->GetOnlySubPrjId(key, only) == 1) read(only);
+    }
+    return amounts;
+}
+
+// The precision command run after the command heard, on the batch amounts. The command heard
+// may have changed some of the same amounts (the host's precision command runs one itself,
+// before the observer's amounts it reads changed), and its undo runs first: so the undo gives
+// each amount this run changed the value it had before the command heard when that is known,
+// else the value this run found.
+class CBatchRoundingCmd : public frond::commkit::CommandBase {
+public:
+    CBatchRoundingCmd(const CStringW& projectId, std::optional<BatchAmounts> beforeCommand)
+        : m_strProjectId(projectId), m_beforeCommand(std::move(beforeCommand)) {}
+    void ExecuteCommand() override {
+        m_changed.clear();
+        const BatchAmounts found = ReadBatchAmounts(m_strProjectId);
+        m_rounding = std::make_unique<CPwSetPrecisionCmd>();
+        m_rounding->SetProjectID(m_strProjectId);
+        m_rounding->ExecuteCommand();
+        for (const auto& [at, now] : ReadBatchAmounts(m_strProjectId)) {
+            auto was = found.find(at);
+            const std::optional<CObject> before = was == found.end() ? std::nullopt : was->second;
+            if (before.has_value() == now.has_value() && (!now || vxpw::SameValue(*before, *now)))
+                continue;
+            std::optional<CObject> back = before;
+            if (m_beforeCommand) {
+                auto first = m_beforeCommand->find(at);
+                back = first == m_beforeCommand->end() ? std::nullopt : first->second;
+            }
+            m_changed.push_back({at, back});
+        }
+    }
+    void ExecuteUndo() override {
+        if (m_rounding) m_rounding->ExecuteUndo();
+        IPcModelService* batch = vxpw::GetPcModelService();
+        model::pc::IPcModel* model = batch ? batch->GetPcModel(m_strProjectId) : nullptr;
+        if (!model) return;
+        const CStringW& key = FieldKey(FieldNo::Amount);
+        for (const auto& [at, back] : m_changed) {
+            model::pc::IValueTable* table = model->GetValueTable(at.first);
+            if (!table) continue;
+            if (back)
+                table->SetValue(at.second.c_str(), key, *back);
+            else
+                table->RemoveValue(at.second.c_str(), key);
+        }
+    }
+
+private:
+    CStringW m_strProjectId;
+    std::optional<BatchAmounts> m_beforeCommand;
+    std::unique_ptr<CPwSetPrecisionCmd> m_rounding;
+    std::vector<std::pair<BatchAmounts::key_type, std::optional<CObject>>> m_changed;
+};
+
 // The command whose update runs, for the repairs, while the scope lasts.
 class RunningUpdate {
 public:
-    RunningUpdate(CommandBase*& running, CommandBase* cmd) : m_running(running) {
-        m_running = cmd;
-    }
+    RunningUpdate(CommandBase*& running, CommandBase* cmd) : m_running(running) { m_running = cmd; }
     ~RunningUpdate() { m_running = nullptr; }
     RunningUpdate(const RunningUpdate&) = delete;
     RunningUpdate& operator=(const RunningUpdate&) = delete;
@@ -89,6 +174,14 @@ private:
 };
 
 }  // namespace
+
+bool CPwPrecisionCmdNotify::IsBatchCost(const CStringW& projectId) {
+    model::property::IPropertyPageBase* page = common::tool::GetPropPageBase(projectId);
+    if (!page) return false;
+    CStringW pluginType;
+    page->GetPropertyValue(kPluginTypeProperty, pluginType);
+    return DataConvert::StringEqual(pluginType, kBatchCostValue);
+}
 
 bool QuantityEditorFilter(IParallelNode* node, void*) {
     IQuantityEditorService* service = vxpw::GetQuantityEditorService();
@@ -107,10 +200,12 @@ CommandManager* CPwPrecisionCmdNotify::TEST_NestedManager(CommandBase* cmd) cons
 void CPwPrecisionCmdNotify::CommandPreComplate(CommandBase* cmd) {
     m_pPreCommand = cmd;
     m_preRequest.reset();
+    m_preBatchAmounts.reset();
     if (NoProject()) return;
     IPrecisionMgrService* precision = vxpw::GetPrecisionMgrService();
     if (IPrjPrecision* settings = precision ? precision->GetPrjPrecision(m_strProjectId) : nullptr)
         m_preRequest = settings->NeedUpdateAll();
+    if (IsBatchCost(m_strProjectId)) m_preBatchAmounts = ReadBatchAmounts(m_strProjectId);
 }
 
 void CPwPrecisionCmdNotify::CommandExecuteComplate(CommandBase* cmd) {
@@ -118,8 +213,15 @@ void CPwPrecisionCmdNotify::CommandExecuteComplate(CommandBase* cmd) {
     m_repairs.Forget(cmd);
     const std::optional<bool> requestBefore =
         cmd && cmd == m_pPreCommand ? m_preRequest : std::nullopt;
-    m_pPreCommand = nullptr;
-    m_preRequest.reset();
+    // What was noted before the command serves this update only.
+    struct Noted {
+        CPwPrecisionCmdNotify& notify;
+        ~Noted() {
+            notify.m_pPreCommand = nullptr;
+            notify.m_preRequest.reset();
+            notify.m_preBatchAmounts.reset();
+        }
+    } noted{*this};
     if (NoProject()) return;
     IPrecisionMgrService* precision = vxpw::GetPrecisionMgrService();
     IProjectItemsMgrService* items = vxpw::GetProjectItemsMgrService();
@@ -273,9 +375,9 @@ bool CPwPrecisionCmdNotify::RecalcNode(Node* node, const CStringW& projectId) {
         FieldText(node, FieldKey(FieldNo::Unit)));
     if (IsNestedWastage(node)) decimals = kNestedWastageDecimals;
     double amount = 0.0;
-    const CStringW failure = common::tool::CalcWastageAmount(
-        FieldText(node, FieldKey(FieldNo::Formula)), FieldText(node, FieldKey(FieldNo::Content)),
-        node, amount);
+    const CStringW failure =
+        common::tool::CalcWastageAmount(FieldText(node, FieldKey(FieldNo::Formula)),
+                                        FieldText(node, FieldKey(FieldNo::Content)), node, amount);
     if (failure.IsEmpty()) {
         WriteAmount(node, DataConvert::FloatRound2(amount, decimals));
         return true;
@@ -310,16 +412,12 @@ bool CPwPrecisionCmdNotify::IsNestedWastage(Node* node) {
 }
 
 bool CPwPrecisionCmdNotify::ReCalcPcPrecision(NodeList*, const CStringW& projectId) {
-    model::property::IPropertyPageBase* page = common::tool::GetPropPageBase(projectId);
-    if (!page) return false;
-    CStringW pluginType;
-    page->GetPropertyValue(kPluginTypeProperty, pluginType);
-    if (!DataConvert::StringEqual(pluginType, kBatchCostValue)) return false;
-    auto* command = new CPwSetPrecisionCmd();
-    command->SetProjectID(projectId);
-    // Kept with the other repairs, so that the undo of the command heard takes its nested changes
-    // back. A nested command that throws leaves the observer: the host abandons the command heard
-    // and takes back all of it.
-    m_repairs.Run(m_pCommand, command);
+    if (!IsBatchCost(projectId)) return false;
+    // Kept with the other repairs, so that the undo of the command heard takes its changes back.
+    // A nested command that throws leaves the observer: the host abandons the command heard and
+    // takes back all of it.
+    std::optional<BatchAmounts> beforeCommand;
+    if (m_pCommand && m_pCommand == m_pPreCommand) beforeCommand = m_preBatchAmounts;
+    m_repairs.Run(m_pCommand, new CBatchRoundingCmd(projectId, std::move(beforeCommand)));
     return true;
 }

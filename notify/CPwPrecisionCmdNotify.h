@@ -6,13 +6,17 @@
 // takes them back, newest first, and its redo does them again.
 #pragma once
 
+#include <map>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "NotifyFrame.h"
 #include "command_repairs.h"
 #include "frond/command_base.h"
 #include "frond/list.h"
 #include "frond/node.h"
+#include "frond/object.h"
 
 class CPwPrecisionCmdNotify : public vxpw::CPwCmdNotifyBase {
 public:
@@ -20,8 +24,9 @@ public:
     // The repairs go with the observer.
     ~CPwPrecisionCmdNotify() override;
 
-    // Notes the update-all request as it stands before the command: undoing the clearing of the
-    // request gives that back (the command's own undo, which runs first, gives it back too).
+    // Notes the update-all request, and in a batch-cost project the batch amounts, as they stand
+    // before the command: undoing the update gives those back where it changed them (the
+    // command's own undo, which runs first, gives back what it changed itself).
     void CommandPreComplate(frond::commkit::CommandBase* cmd) override;
     // Reacts to every execution it hears of, whatever the command (the host attaches it to its
     // precision command): the whole update, the full one when the precision settings ask for it.
@@ -58,6 +63,8 @@ protected:
     bool IsNestedWastage(Node* node);
 
 private:
+    // Whether "插件类型" of the project is "批次造价".
+    static bool IsBatchCost(const CStringW& projectId);
     // The amount of one node: what its formula gives, rounded; false for a node without typed
     // access.
     bool RecalcNode(Node* node, const CStringW& projectId);
@@ -69,6 +76,9 @@ private:
     frond::commkit::CommandBase* m_pCommand = nullptr;
     frond::commkit::CommandBase* m_pPreCommand = nullptr;
     std::optional<bool> m_preRequest;
+    // In a batch-cost project, the batch amounts before that command, by bill and sub-project.
+    std::optional<std::map<std::pair<Node*, std::wstring>, std::optional<ZjFrondEx::data::CObject>>>
+        m_preBatchAmounts;
 };
 
 // The quantity editor's node test: false without the service or an open editor. The parameter is

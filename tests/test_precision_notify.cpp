@@ -289,9 +289,19 @@ TEST_F(PrecisionNotifyTest, EachNodeIsComputedOnceAfterWhatItDependsOn) {
         bool belowN;
         const char* d;
     } cases[] = {
-        {"A→[N], C→[N], N→[D], walked [A, P, C]", {"N"}, {"N"}, {"D"}, {"A", "P", "C"}, false,
+        {"A→[N], C→[N], N→[D], walked [A, P, C]",
+         {"N"},
+         {"N"},
+         {"D"},
+         {"A", "P", "C"},
+         false,
          "2.469#2"},
-        {"walked [A, C, P]: P after every list", {"N"}, {"N"}, {"D"}, {"A", "C", "P"}, false,
+        {"walked [A, C, P]: P after every list",
+         {"N"},
+         {"N"},
+         {"D"},
+         {"A", "C", "P"},
+         false,
          "2.469#2"},
         {"D walked before its parent", {}, {}, {}, {"D", "P"}, false, "2.469#2"},
         {"D listed before its parent is", {"D"}, {}, {}, {"A", "P"}, false, "2.469#2"},
@@ -307,8 +317,8 @@ TEST_F(PrecisionNotifyTest, EachNodeIsComputedOnceAfterWhatItDependsOn) {
         node["C"] = Amounted(Add(under, 4, L"C"), L"m", L"1");
         node["N"] = Amounted(Add(under, 4, L"N"), L"m", L"1");
         node["P"] = Amounted(Add(under, 5, L"P"), L"m", L"2");
-        node["D"] = Amounted(Add(c.belowN ? node["N"] : node["P"], 5, L"D"), L"m",
-                             L"含量*父级量", L"1.23456");
+        node["D"] = Amounted(Add(c.belowN ? node["N"] : node["P"], 5, L"D"), L"m", L"含量*父级量",
+                             L"1.23456");
         auto named = [&](const std::vector<const char*>& ids) {
             std::vector<IParallelNode*> nodes;
             for (const char* id : ids) nodes.push_back(node[id]);
@@ -409,6 +419,31 @@ TEST_F(BatchPrecisionNotifyTest, BatchCostProjectsGetTheirBatchAmountsRoundedAft
     table->Put(L"S1", L"数量", CObject(1.2345));
     notify->CommandExecuteComplate(nullptr);
     EXPECT_EQ(Batch(L"S1"), "1.2345") << "not batch cost: the batch amounts stay";
+}
+
+// A bill held by one sub-project whose formula reads the amount of the bill its proxy stands
+// under: the host's precision command computes its batch amount before the notify recomputes
+// that bill, the notify's run of the precision command again after. Undo gives back the amount
+// from before both, not the one between them.
+TEST_F(BatchPrecisionNotifyTest, UndoGivesBackABatchAmountTheCommandAndTheNotifyBothChanged) {
+    HostNode* b3 = Amounted(Add(b1->GetParent(), 3, L"B3"), L"m", L"含量*父级量", L"1");
+    AddProxy(b1, 516, b3, L"X3");
+    host::FindBatchModel(L"P1")->Enrol(b3)->Put(L"S1", L"数量", CObject(5));
+    host::HostCommandManager mgr;
+    mgr.AttachNotify(notify.get(), L"solvane.ui.cmd.SetPrecisionCmd");
+    const std::string before = U8(host::DescribeBatchValues(Project()));
+    ASSERT_TRUE(
+        mgr.Execute(new host::CSetPrecisionCmd(L"P1", {{L"清单", L"m", 1}}, true, createObject)));
+    EXPECT_EQ(Amount(b1), "3.3#2");
+    EXPECT_EQ(U8(host::FindBatchModel(L"P1")->TableOf(b3)->GetValue(L"S1", L"数量")->ToString()),
+              "3.3")
+        << "from B1's new amount, not its 99";
+    const std::string after = U8(host::DescribeBatchValues(Project()));
+    ASSERT_TRUE(mgr.UndoLast());
+    EXPECT_EQ(U8(host::DescribeBatchValues(Project())), before);
+    ASSERT_TRUE(mgr.RedoLast());
+    EXPECT_EQ(U8(host::DescribeBatchValues(Project())), after);
+    mgr.DetachNotify(notify.get());
 }
 
 // The host's precision command with the notify attached to it, as the application runs them:
