@@ -260,7 +260,8 @@ TEST_F(VxhostProgram, RegressionSessionsRunThrough) {
          {"u1-proxy-relation", "u2-empty-code", "u3-hypc-scheme-proxy", "u5-hypc-proxy-parent",
           "s1-split-prices", "m1-relation-total-to-total", "m2-amount-text-refused",
           "m3-proxy-content", "d1-delete-undo-split-flag", "c1-edition-code-growth",
-          "c2-paste-bill-without-full-code"}) {
+          "c2-paste-bill-without-full-code", "p1-precision-keeps-amounts", "p2-precision-redo",
+          "p3-precision-redo-update-all", "p4-precision-scheme-amounts"}) {
         SCOPED_TRACE(name);
         const std::string base = std::string(VXPW_TEST_DATA_DIR "/regressions/") + name;
         Result r = Run({base + ".json", base + ".session"});
