@@ -30,10 +30,12 @@ struct ObserverEntry {
 const ObserverEntry kObservers[] = {
     {L"solvane.ui.PwAfterPasteCmdNotify", L"", false},
     {L"solvane.ui.PwReCalcJsBillCostCmdNotify", L"", false},
+    // The precision observer's amounts come before the scheme signs, which read them: on undo
+    // the amounts are given back before the schemes are signed again.
+    {L"solvane.ui.PwPrecisionCmdNotify", L"solvane.ui.cmd.SetPrecisionCmd", false},
     {L"solvane.ui.PwSchemeModifySignCmdNotify", L"", false},
     {L"solvane.ui.CmdNotify.PwAddSelfQuantity", L"", false},
     {L"solvane.ui.CmdNotify.PwAddUserDefineWast", L"", false},
-    {L"solvane.ui.PwPrecisionCmdNotify", L"solvane.ui.cmd.SetPrecisionCmd", false},
     {L"solvane.ui.PwAddProjectItemCmdNotify", L"", false},
     {L"solvane.ui.CmdNotify.ModifyItemLayerCmd", L"", false},
     // The bill codes are signed after the item layer's edits of bills, and after the other
