@@ -107,7 +107,12 @@ struct std::hash<CStringW> {
     }
 };
 
+#if defined(_WIN32)
+// The C runtime's _wtoi and _wtof.
+#include <stdlib.h>
+#else
 // Leading signed digits ("1.9" -> 1, "" -> 0).
 HOST_API int _wtoi(const wchar_t* s);
 // Longest decimal prefix, as wcstod ("100m" -> 100, "m" -> 0).
 HOST_API double _wtof(const wchar_t* s);
+#endif

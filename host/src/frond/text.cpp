@@ -203,6 +203,7 @@ int CStringW::CompareNoCase(const wchar_t* other) const {
     return a.MakeLower().Compare(b.MakeLower());
 }
 
+#if !defined(_WIN32)
 // Digits beyond the integers read as the nearest end of their range, as the platform's _wtoi
 // answers them.
 int _wtoi(const wchar_t* s) {
@@ -217,3 +218,4 @@ double _wtof(const wchar_t* s) {
     if (!s) return 0.0;
     return std::wcstod(s, nullptr);
 }
+#endif
