@@ -36,7 +36,7 @@ windows:
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
 windows-test: windows
-	@scripts/test-windows.sh $(WINDOWS_BUILD)
+	@scripts/test-windows.sh $(WINDOWS_BUILD) $(BUILD)
 
 clean:
 	@rm -rf $(BUILD)

@@ -108,7 +108,10 @@ struct std::hash<CStringW> {
 };
 
 #if defined(_WIN32)
-// The C runtime's _wtoi and _wtof.
+// Declared by the C runtime's header; the platform library defines and exports them (C linkage,
+// host/src/frond/text.cpp) with the meaning below, so that its users, which link it before the
+// C runtime, read numbers alike on every system ("nan", "inf", hexadecimal and out-of-range
+// texts as wcstod and wcstol read them).
 #include <stdlib.h>
 #else
 // Leading signed digits ("1.9" -> 1, "" -> 0).
