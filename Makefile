@@ -4,7 +4,9 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
 CMAKE_FLAGS ?=
 
-.PHONY: all setup configure build test demo bench clean
+WINDOWS_BUILD ?= build-windows
+
+.PHONY: all setup configure build test demo bench clean windows windows-test
 
 all: build
 
@@ -25,6 +27,16 @@ demo: build
 
 bench: build
 	@$(BUILD)/vxpw_bench
+
+# The Windows cross build (mingw-w64) and its tests under Wine.
+windows:
+	@scripts/setup-windows.sh
+	@cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DVXPW_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+windows-test: windows
+	@scripts/test-windows.sh $(WINDOWS_BUILD) $(BUILD)
 
 clean:
 	@rm -rf $(BUILD)

@@ -167,6 +167,12 @@ TEST(FormulaCalculator, FoldedConstantsGiveTheUnfoldedResults) {
         double expected;  // the formula's operations in C++, in its order
     };
     const double x = -0.1;
+    // The calculator's powers come from the C library at run time; a power folded by the
+    // compiler may differ from it in the last place (mingw's pow(10, -4)).
+    auto RunTimePow = [](double base, double exponent) {
+        volatile double b = base;
+        return std::pow(b, exponent);
+    };
     const Case cases[] = {
         {L"0.1+0.2+x", x, (0.1 + 0.2) + x},
         {L"x+0.1+0.2", x, (x + 0.1) + 0.2},  // not x+(0.1+0.2)
@@ -178,7 +184,7 @@ TEST(FormulaCalculator, FoldedConstantsGiveTheUnfoldedResults) {
         {L"-(0.3-0.1)*x", 3, -(0.3 - 0.1) * 3},
         {L"x/(0.3-0.1)", 1, 1 / (0.3 - 0.1)},
         {L"x-(-x)", 2, 4},
-        {L"10^-2^2*x", 1, std::pow(10, -4.0)},
+        {L"10^-2^2*x", 1, RunTimePow(10, -4.0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(ToUtf8(c.formula));

@@ -1,6 +1,8 @@
 // The host program's command line, progress line and colour choice, in process.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <sstream>
@@ -42,6 +44,14 @@ TEST(VxhostCommandLine, FormsAndSubcommands) {
              {{"e.json"}, Action::Run, "e.json", "", false, "", Auto},
              {{"e.json", "s.txt"}, Action::Run, "e.json", "s.txt", false, "", Auto},
              {{"e.json", "-"}, Action::Run, "e.json", "-", false, "", Auto},
+             // Paths that begin with "/" are no options, on Windows too.
+             {{"/data/估算.json", "/data/s.txt"},
+              Action::Run,
+              "/data/估算.json",
+              "/data/s.txt",
+              false,
+              "",
+              Auto},
              {{"e.json", "--interactive"}, Action::Run, "e.json", "", true, "", Auto},
              {{"-i"}, Action::Run, "", "", true, "", Auto},
              {{"run", "e.json", "s.txt", "--report", "r.html"},
@@ -181,6 +191,8 @@ TEST(VxhostProgress, QuietInTheFirstSecondThenDrawnAndClearedAtTheEnd) {
     EXPECT_TRUE(silent.Silent());
 }
 
+#if !defined(_WIN32)
+// POSIX pipes and environment.
 TEST(VxhostColour, NoColorAndTheChoiceOfMode) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
@@ -198,5 +210,6 @@ TEST(VxhostColour, NoColorAndTheChoiceOfMode) {
     EXPECT_EQ(vxhost::StripSgr("\x1b[1mW1\x1b[0m  含量: \x1b[31m2\x1b[0m → \x1b[32m4\x1b[0m"),
               "W1  含量: 2 → 4");
 }
+#endif
 
 }  // namespace

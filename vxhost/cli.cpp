@@ -127,6 +127,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, std::ostream&
         "Loads the plug-in as the application does and runs editing sessions on\n"
         "estimates through the host's command manager.",
         "vxhost");
+    // Options start with "-" on every platform: "/data/estimate.json" stays a path on Windows.
+    app.allow_windows_style_options(false);
     app.require_subcommand(1);
     CLI::App* run = app.add_subcommand("run", "load an estimate and run a session on it");
     AddRunOptions(*run, line.run);
@@ -171,6 +173,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, std::ostream&
 GenerateOptions ParseGenerateOptions(const std::vector<std::string>& args) {
     GenerateOptions o;
     CLI::App app("generate", "generate");
+    app.allow_windows_style_options(false);
     AddGenerateOptions(app, o);
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {

@@ -1120,7 +1120,7 @@ LoadSummary LoadEstimateFile(const std::string& path, Progress* progress) {
     if (progress) progress->Phase("reading and building");
     LoadSummary loaded;
     if (TryLoadEstimateFileFast(path, loaded)) return loaded;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(FilePath(path), std::ios::binary);
     if (!in) throw EstimateError(path + ": cannot read the file: " + std::strerror(errno));
     // Read in slices straight into one text, so that a large file shows how far it got.
     std::streamoff size = -1;  // unknown for a pipe

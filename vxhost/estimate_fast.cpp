@@ -25,6 +25,7 @@
 #include "standin/keys.h"
 #include "standin/model.h"
 #include "standin/node_types.h"
+#include "standin/utf8.h"
 
 namespace vxhost {
 
@@ -78,7 +79,7 @@ bool DecodeUtf8(std::string_view s, std::wstring& out) {
             if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) return false;
             code = (code << 6) | (c & 0x3F);
         }
-        out += static_cast<wchar_t>(code);
+        AppendCodePoint(out, code);
         p += extra + 1;
     }
     return true;
@@ -896,7 +897,12 @@ bool TryLoadEstimateFast(std::string_view text, LoadSummary& loaded) {
 }
 
 bool TryLoadEstimateFileFast(const std::string& path, LoadSummary& loaded, size_t pieceBytes) {
+#if defined(_WIN32)
+    // By its wide name, in binary mode (no line-end or Ctrl-Z translation).
+    const int fd = ::_wopen(FromUtf8(path).c_str(), _O_RDONLY | _O_BINARY);
+#else
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+#endif
     if (fd < 0) return false;
     struct stat st {};
     const size_t size = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : 0;

@@ -1,13 +1,16 @@
 #include "vxhost/lineedit.h"
 
+#if !defined(_WIN32)
 #include <histedit.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#endif
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <iostream>
 
 #include "frond/text.h"
 #include "frond/list.h"
@@ -15,6 +18,34 @@
 #include "standin/list_iteration.h"
 
 namespace vxhost {
+
+bool StreamLineSource::Read(const std::string& prompt, std::string& line, bool) {
+    out_ << prompt << std::flush;
+    if (!std::getline(in_, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+#if defined(_WIN32)
+
+// Windows has no libedit: the terminal gives plain lines, as a pipe does.
+struct EditLineSource::State {
+    StreamLineSource plain{std::cin, std::cout};
+};
+
+EditLineSource::EditLineSource(std::string, Completer) : state_(std::make_unique<State>()) {}
+
+EditLineSource::~EditLineSource() = default;
+
+bool EditLineSource::Read(const std::string& prompt, std::string& line, bool remember) {
+    return state_->plain.Read(prompt, line, remember);
+}
+
+std::string DefaultHistoryFile() {
+    return std::string();
+}
+
+#else
 
 namespace {
 
@@ -77,13 +108,6 @@ void List(FILE* out, const std::vector<std::string>& candidates) {
 }
 
 }  // namespace
-
-bool StreamLineSource::Read(const std::string& prompt, std::string& line, bool) {
-    out_ << prompt << std::flush;
-    if (!std::getline(in_, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
-}
 
 struct EditLineSource::State {
     std::string historyFile;
@@ -170,5 +194,7 @@ std::string DefaultHistoryFile() {
     if (!home || !*home) return std::string();
     return std::string(home) + "/.vxhost_history";
 }
+
+#endif
 
 }  // namespace vxhost

@@ -1,7 +1,13 @@
 // The runnable host: loads the plug-in as the application does (dlopen, createObject by key),
 // loads an estimate and runs an editing session on it (from a file or at the terminal, with a
 // report page when asked), or writes a synthetic estimate.
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -57,15 +63,31 @@ class Plugin {
 public:
     ~Plugin() {
         StopBundle();
+#if defined(_WIN32)
+        if (handle_) FreeLibrary(handle_);
+#else
         if (handle_) dlclose(handle_);
+#endif
     }
     bool Load() {
+#if defined(_WIN32)
+        // Beside the program (where the package puts it), else where the build left it.
+        handle_ = LoadLibraryW(L"VxPwCommonCmd.dll");
+        if (!handle_) handle_ = LoadLibraryW(FromUtf8(VXPW_PLUGIN_PATH).c_str());
+        if (!handle_) {
+            std::cerr << "vxhost: cannot load the plug-in: error " << GetLastError() << "\n";
+            return false;
+        }
+        create_ = reinterpret_cast<vxhost::CreateObjectFn>(
+            reinterpret_cast<void*>(GetProcAddress(handle_, "createObject")));
+#else
         handle_ = dlopen(VXPW_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
         if (!handle_) {
             std::cerr << "vxhost: cannot load the plug-in: " << dlerror() << "\n";
             return false;
         }
         create_ = reinterpret_cast<vxhost::CreateObjectFn>(dlsym(handle_, "createObject"));
+#endif
         if (!create_) {
             std::cerr << "vxhost: the plug-in exports no createObject\n";
             return false;
@@ -73,7 +95,9 @@ public:
         StartBundle();
         return true;
     }
-    vxhost::CreateObjectFn Create() const { return create_; }
+    vxhost::CreateObjectFn Create() const {
+        return create_;
+    }
 
 private:
     // The host starts the plug-in's bundle activator after loading and stops it before unloading.
@@ -94,7 +118,11 @@ private:
         return rcp::application::WorkbenchPlugin::getDefault()->GetBundleContext();
     }
 
+#if defined(_WIN32)
+    HMODULE handle_ = nullptr;
+#else
     void* handle_ = nullptr;
+#endif
     vxhost::CreateObjectFn create_ = nullptr;
     sof::framework::IBundleActivator* activator_ = nullptr;
 };
@@ -125,7 +153,7 @@ int Generate(const vxhost::GenerateOptions& options) {
         return 0;
     }
     progress->Phase("writing " + options.output);
-    std::ofstream file(options.output, std::ios::binary);
+    std::ofstream file(vxhost::FilePath(options.output), std::ios::binary);
     file << text;
     file.close();
     progress->Finish();
@@ -139,7 +167,7 @@ int Generate(const vxhost::GenerateOptions& options) {
 
 // The lines of a session file, for the progress of a long run; 0 when it cannot be told.
 std::uint64_t LineCount(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(vxhost::FilePath(path), std::ios::binary);
     if (!in) return 0;
     std::uint64_t lines = 0;
     std::vector<char> slice(1 << 16);
@@ -151,7 +179,8 @@ std::uint64_t LineCount(const std::string& path) {
 
 int RunScriptFile(vxhost::Session& session, const std::string& script) {
     if (script == "-") return session.RunScript(std::cin, "(stdin)");
-    std::ifstream in(script);
+    // Binary: a line's end is read as it stands ("\r\n" too), on every platform.
+    std::ifstream in(vxhost::FilePath(script), std::ios::binary);
     if (std::string reason = vxhost::CannotReadFile(script); !reason.empty() || !in) {
         std::cerr << "vxhost: " << script << ": " << (reason.empty() ? "cannot read" : reason)
                   << "\n";
@@ -185,7 +214,7 @@ int Run(const vxhost::CreateObjectFn create, const vxhost::RunOptions& o) {
     // The page is opened first, so that a session is not run for a report that cannot be kept.
     std::ofstream page;
     if (!o.report.empty()) {
-        page.open(o.report, std::ios::binary);
+        page.open(vxhost::FilePath(o.report), std::ios::binary);
         if (!page) {
             std::cerr << "vxhost: cannot write the report " << o.report << "\n";
             return 2;
@@ -235,9 +264,10 @@ int Run(const vxhost::CreateObjectFn create, const vxhost::RunOptions& o) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    vxhost::CommandLine line = vxhost::ParseCommandLine(
-        std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+namespace {
+
+int Main(const std::vector<std::string>& args) {
+    vxhost::CommandLine line = vxhost::ParseCommandLine(args, std::cout, std::cerr);
     if (line.action == vxhost::CommandLine::Action::Exit) return line.status;
     if (line.action == vxhost::CommandLine::Action::Generate) return Generate(line.generate);
     Plugin plugin;
@@ -251,3 +281,23 @@ int main(int argc, char** argv) {
     }
     return Run(plugin.Create(), options);
 }
+
+}  // namespace
+
+#if defined(_WIN32)
+// The wide command line, so that every argument arrives whole (not in the ANSI code page), kept
+// as UTF-8 as elsewhere. The standard streams are binary: the output is byte for byte what it is
+// on other systems, and input line ends are read as they stand.
+int wmain(int argc, wchar_t** argv) {
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.push_back(ToUtf8(argv[i]));
+    return Main(args);
+}
+#else
+int main(int argc, char** argv) {
+    return Main(std::vector<std::string>(argv + 1, argv + argc));
+}
+#endif
