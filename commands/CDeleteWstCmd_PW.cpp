@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../frame/object_creator.h"
+#include "../frame/plugin_api.h"
 #include "frond/delete_cmd.h"
 #include "frond/union_cmd.h"
 #include "../frame/service_locator.h"
@@ -469,7 +470,7 @@ void CDeleteWstCmd_PW::RunNested(frond::commkit::CommandBase* command) {
     m_subCmdMgr.Execute(command, true, false);
 }
 
-VXPW_REGISTER_CLASS(CDeleteWstCmd_PW, L"solvane.commoncmd.deletewstcmd_pw");
+VXPW_REGISTER_CLASS(CDeleteWstCmd_PW, vxpw::keys::kDeleteWstCmd);
 
 // ---- free functions ----
 
