@@ -22,10 +22,13 @@ build: configure
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-demo: build
+# The demo needs the plug-in, the platform library and vxhost only (vxhost depends on both).
+demo: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target vxhost
 	@$(BUILD)/vxhost
 
-bench: build
+bench: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target vxpw_bench
 	@$(BUILD)/vxpw_bench
 
 # The Windows cross build (mingw-w64) and its tests under Wine.

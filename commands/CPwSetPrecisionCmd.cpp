@@ -3,6 +3,7 @@
 #include "../frame/fields.h"
 #include "../frame/node_types.h"
 #include "../frame/object_creator.h"
+#include "../frame/plugin_api.h"
 #include "../frame/service_locator.h"
 #include "../notify/repair_writes.h"
 #include "domain/bill_detailed_modify.h"
@@ -21,7 +22,7 @@
 #include "services/project_property.h"
 #include "solvane/extension.h"
 
-VXPW_REGISTER_CLASS(CPwSetPrecisionCmd, L"solvane.ui.cmd.SetPrecisionCmdExt");
+VXPW_REGISTER_CLASS(CPwSetPrecisionCmd, vxpw::keys::kSetPrecisionCmdExt);
 
 using common::filter::CFilterFun;
 using frond::commkit::CStringToolkit;

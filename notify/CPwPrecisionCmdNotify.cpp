@@ -12,6 +12,7 @@
 #include "../frame/fields.h"
 #include "../frame/node_types.h"
 #include "../frame/object_creator.h"
+#include "../frame/plugin_api.h"
 #include "../frame/service_locator.h"
 #include "repair_writes.h"
 #include "domain/quantity.h"
@@ -28,7 +29,7 @@
 #include "services/quantity_editor.h"
 #include "services/scheme_manager.h"
 
-VXPW_REGISTER_CLASS(CPwPrecisionCmdNotify, L"solvane.ui.PwPrecisionCmdNotify");
+VXPW_REGISTER_CLASS(CPwPrecisionCmdNotify, vxpw::keys::kPrecisionNotify);
 
 using common::filter::CFilterFun;
 using frond::commkit::CommandBase;

@@ -7,6 +7,7 @@
 #include "command_writes.h"
 
 #include "../frame/object_creator.h"
+#include "../frame/plugin_api.h"
 #include "../frame/service_locator.h"
 #include "os/message_box.h"
 #include "solvane/display.h"
@@ -31,7 +32,7 @@
 namespace NodeType = vxpw::NodeType;
 namespace FieldNo = vxpw::FieldNo;
 
-VXPW_REGISTER_CLASS(CPwReCalcJsBillCostCmdNotify, L"solvane.ui.PwReCalcJsBillCostCmdNotify");
+VXPW_REGISTER_CLASS(CPwReCalcJsBillCostCmdNotify, vxpw::keys::kReCalcJsBillCostNotify);
 
 using frond::commkit::CommandBase;
 using frond::commkit::CommandManager;

@@ -77,6 +77,7 @@ TEST(VxhostCommandLine, FormsAndSubcommands) {
               ColourMode::Always},
              {{"--classes"}, Action::Classes, "", "", false, "", Auto},
              {{"classes"}, Action::Classes, "", "", false, "", Auto},
+             {{"--version"}, Action::Version, "", "", false, "", Auto},
          }) {
         std::string err;
         CommandLine line = Parse(c.args, nullptr, &err);
@@ -114,6 +115,15 @@ TEST(VxhostCommandLine, ErrorsNameTheOptionAndGiveStatusTwo) {
              {{"generate", "--depth", "-1"}, "--depth"},
              {{"generate", "--items", "1000000", "--bills", "1000000"},
               "vxhost generate: more than 20,000,000 nodes; choose smaller sizes\n"},
+             // A mistyped option, subcommand or verb names the one likely meant.
+             {{"e.json", "--reprot", "r.html"},
+              "not expected: --reprot (did you mean \"--report\"?)\n"},
+             {{"generate", "--item", "3"}, "(did you mean \"--items\"?)"},
+             {{"generat", "--items", "3"},
+              "vxhost: no subcommand or estimate file \"generat\" (did you mean \"generate\"?)\n"},
+             {{"help", "modfy"}, "vxhost help: no verb \"modfy\" (did you mean \"modify\"?)"},
+             {{"help", "frobnicate"}, "vxhost help: no verb \"frobnicate\" (vxhost help lists"},
+             {{"--version", "x"}, "--version takes no other arguments"},
          }) {
         std::string out, err;
         CommandLine line = Parse(c.args, &out, &err);
@@ -137,6 +147,10 @@ TEST(VxhostCommandLine, HelpForEachSubcommand) {
              {{"e.json", "-h"}, {"Usage: vxhost run"}},
              {{"generate", "--help"}, {"Usage: vxhost generate", "--seed", "--sub-projects", "-o"}},
              {{"classes", "--help"}, {"Usage: vxhost classes"}},
+             // help is the verb list of the session language, not a file name.
+             {{"help"}, {"The verbs of a session", "  modify <id> <key> <value>", "  quit"}},
+             {{"help", "precision"},
+              {"  precision <type> <unit> <places>", "Example:\n    precision 消耗量 kg 3\n"}},
          }) {
         std::string out, err;
         CommandLine line = Parse(c.args, &out, &err);

@@ -157,7 +157,9 @@ TEST_F(VxhostPrecisionSession, TabCompletesQuantityTypesAndTheOption) {
               std::vector<std::string>{"消耗量"});
     EXPECT_EQ(vxhost::Complete(*project_, "precision 消耗量 kg 1 --").candidates,
               std::vector<std::string>{"--no-update-all"});
-    EXPECT_TRUE(vxhost::Complete(*project_, "precision 消耗量 ").candidates.empty()) << "a unit";
+    // A unit: those of the type's nodes and settings, and "" for its other units.
+    EXPECT_EQ(vxhost::Complete(*project_, "precision 消耗量 ").candidates,
+              (std::vector<std::string>{"\"\"", "kg", "m"}));
 }
 
 TEST_F(VxhostPrecisionSession, TheSessionKeepsTheQuantityEditorOpenOnItsProject) {

@@ -27,6 +27,8 @@
 #include "standin/service_registry.h"
 #include "standin/model.h"
 #include "standin/list_iteration.h"
+#include "frame/plugin_api.h"
+#include "vxhost/classes.h"
 #include "vxhost/cli.h"
 #include "vxhost/complete.h"
 #include "vxhost/estimate.h"
@@ -41,22 +43,6 @@
 #include "vxhost/terminal.h"
 
 namespace {
-
-const wchar_t* const kKeys[] = {
-    L"vexlor.osgi.vxpwcommoncmd.cvxpwcommoncmdbundleactivator",
-    L"solvane.ui.PwPrecisionCmdNotify",
-    L"solvane.commoncmd.deletewstcmd_pw",
-    L"solvane.ui.cmd.SetPrecisionCmdExt",
-    L"solvane.ui.CmdNotify.ModifyItemLayerCmd",
-    L"solvane.ui.PwAddProjectItemCmdNotify",
-    L"solvane.ui.CmdNotify.PwAddUserDefineWast",
-    L"solvane.ui.PwAfterPasteCmdNotify",
-    L"solvane.ui.PwReCalcJsBillCostCmdNotify",
-    L"solvane.ui.PwSchemeModifySignCmdNotify",
-    L"solvane.ui.CmdNotify.PwAddSelfQuantity",
-    L"solvane.ui.CmdNotify.PwSignBillCode",
-    L"solvane.ui.CmdNotify.UpdateTfEditorNotify",
-};
 
 // The plug-in library, loaded for the process's lifetime of the session.
 class Plugin {
@@ -79,14 +65,18 @@ public:
             return false;
         }
         create_ = reinterpret_cast<vxhost::CreateObjectFn>(
-            reinterpret_cast<void*>(GetProcAddress(handle_, "createObject")));
+            reinterpret_cast<void*>(GetProcAddress(handle_, vxpw::kCreateObjectSymbol)));
+        version_ = reinterpret_cast<const char* (*)()>(
+            reinterpret_cast<void*>(GetProcAddress(handle_, vxpw::kLibraryVersionSymbol)));
 #else
         handle_ = dlopen(VXPW_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
         if (!handle_) {
             std::cerr << "vxhost: cannot load the plug-in: " << dlerror() << "\n";
             return false;
         }
-        create_ = reinterpret_cast<vxhost::CreateObjectFn>(dlsym(handle_, "createObject"));
+        create_ =
+            reinterpret_cast<vxhost::CreateObjectFn>(dlsym(handle_, vxpw::kCreateObjectSymbol));
+        version_ = reinterpret_cast<const char* (*)()>(dlsym(handle_, vxpw::kLibraryVersionSymbol));
 #endif
         if (!create_) {
             std::cerr << "vxhost: the plug-in exports no createObject\n";
@@ -95,14 +85,15 @@ public:
         StartBundle();
         return true;
     }
-    vxhost::CreateObjectFn Create() const {
-        return create_;
-    }
+    vxhost::CreateObjectFn Create() const { return create_; }
+    // The loaded library's own version ("" when it tells none).
+    std::string Version() const { return version_ ? version_() : ""; }
 
 private:
     // The host starts the plug-in's bundle activator after loading and stops it before unloading.
     void StartBundle() {
-        activator_ = dynamic_cast<sof::framework::IBundleActivator*>(create_(kKeys[0]));
+        activator_ =
+            dynamic_cast<sof::framework::IBundleActivator*>(create_(vxpw::keys::kBundleActivator));
         if (!activator_) return;
         activator_->start(Context());
         host::HostModel::Get().Record(L"IBundleActivator::start");
@@ -124,16 +115,18 @@ private:
     void* handle_ = nullptr;
 #endif
     vxhost::CreateObjectFn create_ = nullptr;
+    const char* (*version_)() = nullptr;
     sof::framework::IBundleActivator* activator_ = nullptr;
 };
 
-// What the plug-in makes for each of its registration keys.
-int ListClasses(vxhost::CreateObjectFn create) {
-    for (const wchar_t* key : kKeys) {
-        sof::framework::IObject* object = create(key);
-        std::printf("%-60s %s\n", ToUtf8(key).c_str(), object ? "object" : "(null)");
-        delete object;
-    }
+// This program's version and the plug-in library's, as the loaded library tells it.
+int PrintVersions() {
+    std::cout << "vxhost " VXHOST_VERSION "\n";
+    Plugin plugin;
+    if (!plugin.Load()) return 2;
+    std::string library = plugin.Version();
+    std::cout << "plug-in library " << (library.empty() ? "(tells no version)" : library) << ", "
+              << VXPW_PLUGIN_PATH << "\n";
     return 0;
 }
 
@@ -270,9 +263,11 @@ int Main(const std::vector<std::string>& args) {
     vxhost::CommandLine line = vxhost::ParseCommandLine(args, std::cout, std::cerr);
     if (line.action == vxhost::CommandLine::Action::Exit) return line.status;
     if (line.action == vxhost::CommandLine::Action::Generate) return Generate(line.generate);
+    if (line.action == vxhost::CommandLine::Action::Version) return PrintVersions();
     Plugin plugin;
     if (!plugin.Load()) return 2;
-    if (line.action == vxhost::CommandLine::Action::Classes) return ListClasses(plugin.Create());
+    if (line.action == vxhost::CommandLine::Action::Classes)
+        return vxhost::ListClasses(plugin.Create(), std::cout);
     vxhost::RunOptions options = line.run;
     // Without an estimate: the bundled sample, and its session unless at the terminal.
     if (options.estimate.empty()) {

@@ -9,6 +9,7 @@
 #include "vxhost/lineedit.h"
 #include "vxhost/progress.h"
 #include "vxhost/report.h"
+#include "vxhost/suggest.h"
 #include "standin/journal.h"
 #include "standin/model.h"
 #include "standin/quantity_editor.h"
@@ -168,7 +169,9 @@ void Session::RunLine(const std::string& line, int lineNumber) {
     Step step{lineNumber, SplitWords(line)};
     if (step.words.empty()) return;
     const Verb* verb = FindVerb(step.Verb());
-    if (!verb) throw SessionError("unknown verb \"" + step.Verb() + "\" (help lists the verbs)");
+    if (!verb)
+        throw SessionError("unknown verb \"" + step.Verb() + "\"" +
+                           DidYouMean(step.Verb(), VerbNames()) + " (help lists the verbs)");
     int count = static_cast<int>(step.ArgCount());
     if (count < verb->minArgs || (verb->maxArgs >= 0 && count > verb->maxArgs))
         throw SessionError("usage: " + std::string(verb->name) +

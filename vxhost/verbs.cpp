@@ -42,6 +42,8 @@
 #include "vxhost/report.h"
 #include "vxhost/revision_report.h"
 #include "vxhost/session.h"
+#include "vxhost/suggest.h"
+#include "vxhost/verb_help.h"
 #include "standin/model.h"
 #include "standin/utf8.h"
 
@@ -52,12 +54,10 @@ namespace {
 using ZjFrondEx::cmd::CModifyCmd;
 
 void Help(Session& s, const Step& step) {
-    for (const Verb& v : Verbs()) {
-        if (step.ArgCount() == 1 && step.Arg(0) != v.name) continue;
-        std::string usage = std::string(v.name) + (*v.args ? " " + std::string(v.args) : "");
-        s.Out() << "  " << usage << std::string(usage.size() < 46 ? 46 - usage.size() : 1, ' ')
-                << v.help << "\n";
-    }
+    if (step.ArgCount() == 0) return PrintVerbList(s.Out());
+    if (!PrintVerbHelp(s.Out(), step.Arg(0)))
+        throw SessionError("no verb \"" + step.Arg(0) + "\"" +
+                           DidYouMean(step.Arg(0), VerbNames()) + " (help lists the verbs)");
 }
 
 void Show(Session& s, const Step& step) {
@@ -324,7 +324,7 @@ const std::vector<Verb>& Verbs() {
          "stop unless the field reads the value (also: attached|detached; @<sub-id> <key> "
          "<value> for a batch value)",
          2, 4, Expect},
-        {"help", "[<verb>]", "list the verbs", 0, 1, Help},
+        {"help", "[<verb>]", "list the verbs, or explain one with an example", 0, 1, Help},
         {"quit", "", "end the session", 0, 0, Quit},
     };
     return verbs;
