@@ -2,6 +2,9 @@
 // loads an estimate and runs an editing session on it (from a file or at the terminal, with a
 // report page when asked), or writes a synthetic estimate.
 #include <dlfcn.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdint>
@@ -27,6 +30,7 @@
 #include "vxhost/generate.h"
 #include "vxhost/lineedit.h"
 #include "vxhost/page.h"
+#include "vxhost/printable.h"
 #include "vxhost/progress.h"
 #include "vxhost/record.h"
 #include "vxhost/input_file.h"
@@ -149,6 +153,48 @@ std::uint64_t LineCount(const std::string& path) {
     return lines;
 }
 
+// While a session runs, Ctrl-C (outside line editing), a closed terminal and a termination
+// request stop it before its next step, so that the report asked for is still written; a second
+// Ctrl-C ends the program at once.
+void OnStopSignal(int signal) {
+    vxhost::RequestStop(signal);
+}
+
+void CatchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+// The report is written beside its place and renamed into it once complete, so that a run that
+// ends early never leaves an empty or half-written page behind.
+class ReportFile {
+public:
+    explicit ReportFile(std::string path)
+        : path_(std::move(path)), part_(path_ + ".part" + std::to_string(getpid())) {}
+    ~ReportFile() {
+        if (out_.is_open()) out_.close();
+        if (!done_) std::remove(part_.c_str());
+    }
+    bool Open() {
+        out_.open(part_, std::ios::binary);
+        return out_.is_open();
+    }
+    std::ofstream& Stream() { return out_; }
+    bool Finish() {
+        out_.close();
+        done_ = out_ && std::rename(part_.c_str(), path_.c_str()) == 0;
+        return done_;
+    }
+
+private:
+    std::string path_, part_;
+    std::ofstream out_;
+    bool done_ = false;
+};
+
 int RunScriptFile(vxhost::Session& session, const std::string& script) {
     if (script == "-") return session.RunScript(std::cin, "(stdin)");
     std::ifstream in(script);
@@ -169,7 +215,9 @@ int RunScriptFile(vxhost::Session& session, const std::string& script) {
 // At a terminal the steps are edited with libedit; otherwise plain lines are read, so that
 // scripted use stays as it is.
 int RunAtTerminal(vxhost::Session& session, host::HostProject& project) {
-    if (!vxhost::IsTerminal(0) || !vxhost::IsTerminal(1)) return session.RunInteractive(std::cin);
+    // Prompts are for a person typing; lines from a pipe or a file get none.
+    if (!vxhost::IsTerminal(0) || !vxhost::IsTerminal(1))
+        return session.RunInteractive(std::cin, vxhost::IsTerminal(0));
     vxhost::EditLineSource source(vxhost::DefaultHistoryFile(), [&project](const std::string& b) {
         return vxhost::Complete(project, b);
     });
@@ -183,10 +231,10 @@ std::string SessionName(const vxhost::RunOptions& o) {
 
 int Run(const vxhost::CreateObjectFn create, const vxhost::RunOptions& o) {
     // The page is opened first, so that a session is not run for a report that cannot be kept.
-    std::ofstream page;
+    std::unique_ptr<ReportFile> page;
     if (!o.report.empty()) {
-        page.open(o.report, std::ios::binary);
-        if (!page) {
+        page = std::make_unique<ReportFile>(o.report);
+        if (!page->Open()) {
             std::cerr << "vxhost: cannot write the report " << o.report << "\n";
             return 2;
         }
@@ -204,28 +252,35 @@ int Run(const vxhost::CreateObjectFn create, const vxhost::RunOptions& o) {
     if (o.session.empty() && !o.interactive && o.report.empty()) return 0;
     vxhost::Session session(*loaded.project, create, std::cout, std::cerr);
     session.SetColour(vxhost::UseColour(o.colour, 1));
+    session.SetVerbose(o.verbose);
     std::unique_ptr<vxhost::SessionRecord> record;
-    if (page.is_open()) {
+    if (page) {
         record = std::make_unique<vxhost::SessionRecord>(*loaded.project);
         session.SetRecord(record.get());
     }
-    std::cout << "observers:";
-    for (const std::string& key : session.Observers()) std::cout << " " << key;
-    std::cout << (session.Observers().empty() ? " (none)\n" : "\n");
+    const auto& observers = session.Observers();
+    std::cout << "observers: " << (observers.empty() ? "none" : std::to_string(observers.size()))
+              << " attached";
+    if (o.verbose)
+        for (const std::string& key : observers) std::cout << "\n  " << key;
+    std::cout << "\n";
     int status = 0;
+    CatchStopSignals();
     if (o.interactive)
         status = RunAtTerminal(session, *loaded.project);
     else if (!o.session.empty())
         status = RunScriptFile(session, o.session);
+    // A session refused before its first step ran nothing to sum up.
+    if ((o.interactive || !o.session.empty()) && (session.StepsRun() > 0 || status != 2))
+        std::cout << session.Summary() << "\n";
     if (!record) return status;
     std::cout.flush();
     auto progress = vxhost::Progress::OnStderr("vxhost");
-    vxhost::WriteReportPage(page, *record,
+    vxhost::WriteReportPage(page->Stream(), *record,
                             {o.estimate, o.session.empty() && !o.interactive ? "" : SessionName(o),
                              loaded.nodes, status},
                             progress.get());
-    page.close();
-    if (!page) {
+    if (!page->Finish()) {
         std::cerr << "vxhost: cannot write the report " << o.report << "\n";
         return 2;
     }
@@ -233,9 +288,7 @@ int Run(const vxhost::CreateObjectFn create, const vxhost::RunOptions& o) {
     return status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
     vxhost::CommandLine line = vxhost::ParseCommandLine(
         std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
     if (line.action == vxhost::CommandLine::Action::Exit) return line.status;
@@ -250,4 +303,24 @@ int main(int argc, char** argv) {
         if (!options.interactive) options.session = VXHOST_SAMPLES_DIR "/sample.session";
     }
     return Run(plugin.Create(), options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Whatever the input held, what the program prints is UTF-8.
+    std::streambuf* const stdoutBuffer = std::cout.rdbuf();
+    std::streambuf* const stderrBuffer = std::cerr.rdbuf();
+    int status = 0;
+    {
+        vxhost::Utf8OutBuffer out(stdoutBuffer), err(stderrBuffer);
+        std::cout.rdbuf(&out);
+        std::cerr.rdbuf(&err);
+        status = Main(argc, argv);
+        std::cout.flush();
+        std::cerr.flush();
+        std::cout.rdbuf(stdoutBuffer);
+        std::cerr.rdbuf(stderrBuffer);
+    }
+    return status;
 }
