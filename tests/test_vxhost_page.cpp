@@ -144,9 +144,8 @@ TEST_F(VxhostPageTest, EachStepKeepsItsChangesExpectationsAndOutput) {
     EXPECT_EQ(steps[0].changes[0].before.text, "2");
     EXPECT_EQ(steps[0].changes[0].after.text, "5");
     EXPECT_FALSE(steps[0].changes[1].before.present);
-    EXPECT_EQ(steps[0].output,
-              "  W1  含量: 2 → 5\n  W1  新: (none) → x\n"
-              "  view: execute forwarded, display refreshed\n");
+    // What the view heard is printed under --verbose only; the record keeps it all the same.
+    EXPECT_EQ(steps[0].output, "  W1  含量: 2 → 5\n  W1  新: (none) → x\n");
     EXPECT_EQ(steps[0].view, "execute forwarded, display refreshed");
     ASSERT_EQ(steps[1].expectations.size(), 1u);
     EXPECT_TRUE(steps[1].expectations[0].passed);

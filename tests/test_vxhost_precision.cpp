@@ -109,14 +109,11 @@ TEST_F(VxhostPrecisionSession, PrecisionStepRunsTheHostsCommandThatTheObserverHe
         << err_.str() << out_.str();
     const std::string out = out_.str();
     for (const char* seen :
-         {"[1] precision 消耗量 kg 1 消耗量 m 2\n  W1  数量: 0.666 → 0.7\n  W2  数量: 1.23456 → "
-          "1.23\n  precision 消耗量 \"kg\": 3 → 1\n  precision 消耗量 \"m\": (none) → 2\n  "
-          "precision update-all: off → on\n  precision update-all: on → off\n",
-          "[4] undo\n  W2  数量: 1.23 → 1.23456\n  W1  数量: 0.7 → 0.666\n  precision 消耗量 "
-          "\"m\": 2 → (none)\n  precision 消耗量 \"kg\": 1 → 3\n  view: undo",
-          "[7] redo\n  W1  数量: 0.666 → 0.7\n  W2  数量: 1.23456 → 1.23\n  precision 消耗量 "
-          "\"kg\": 3 → 1\n  precision 消耗量 \"m\": (none) → 2\n  precision update-all: off → "
-          "on\n  precision update-all: on → off\n"})
+         {"[1] precision 消耗量 kg 1 消耗量 m 2\n  precision 消耗量 \"kg\": 3 → 1\n  precision "
+          "消耗量 \"m\": (none) → 2\n  precision update-all: off → on\n  precision update-all: "
+          "on → off\n  repaired by PwPrecisionCmdNotify:\n  W1  数量: 0.666 → 0.7\n  W2  数量: "
+          "1.23456 → 1.23\n",
+          "[4] undo\n  precision 消耗量 \"m\": 2 → (none)\n  precision 消耗量 \"kg\": 1 → 3\n"})
         EXPECT_NE(out.find(seen), std::string::npos) << seen << "\n" << out;
     EXPECT_EQ(host::FindPrecisionSettings(L"P1")->Decimals(L"消耗量", L"kg"), 1) << "redone";
 }

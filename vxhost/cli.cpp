@@ -57,8 +57,11 @@ void AddGenerateOptions(CLI::App& app, GenerateOptions& o) {
             ->check(WholeNumber(kLargestCount))
             ->type_name("N")
             ->capture_default_str();
-    app.add_option("--batch-mode", o.batchMode,
-                   "the \"批次工程模式\" of a batch project (行业批次清单, 框招批次清单, or \"\")")
+    app.add_option(
+           "--batch-mode", o.batchMode,
+           "the \"批次工程模式\" of a batch project (行业批次清单, 框招批次清单, or \"\");\n"
+           "only with --sub-projects")
+        ->check(CLI::IsMember({"行业批次清单", "框招批次清单", ""}).description(""))
         ->type_name("TEXT")
         ->capture_default_str();
     app.add_flag("--compact", o.compact, "write one line instead of indented JSON");
@@ -74,7 +77,7 @@ std::string TooLarge(const GenerateOptions& o) {
 
 const char* const kExitStatus =
     "Exit status: 0 done, 1 an expectation failed, 2 malformed input, a bad option\n"
-    "or no plug-in.";
+    "or no plug-in, 130 interrupted (Ctrl-C) while a session file ran.";
 
 const char* const kFooter =
     "Without a subcommand run is meant: vxhost ESTIMATE SESSION runs the session on\n"
@@ -109,6 +112,9 @@ void AddRunOptions(CLI::App& run, RunOptions& o) {
         ->check(CLI::IsMember({"auto", "always", "never"}).description(""))
         ->type_name("WHEN")
         ->default_str("auto");
+    run.add_flag("--verbose", o.verbose,
+                 "also list the observers' keys and what the consumption-item\n"
+                 "view heard after each command");
     run.footer(kExitStatus);
 }
 
@@ -231,6 +237,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, std::ostream&
             line.status = 2;
             return line;
         }
+        if (generate->count("--batch-mode") > 0 && line.generate.subProjects == 0)
+            err << "vxhost generate: note: --batch-mode has no effect without --sub-projects\n";
         line.action = CommandLine::Action::Generate;
     } else if (*classes) {
         line.action = CommandLine::Action::Classes;

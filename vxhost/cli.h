@@ -17,6 +17,7 @@ struct RunOptions {
     bool interactive = false;
     std::string report;  // the report page to write; "": none
     ColourMode colour = ColourMode::Auto;
+    bool verbose = false;  // the observers' keys and what the view heard
 };
 
 struct CommandLine {

@@ -7,11 +7,15 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <unistd.h>
 #endif
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -35,6 +39,7 @@
 #include "vxhost/generate.h"
 #include "vxhost/lineedit.h"
 #include "vxhost/page.h"
+#include "vxhost/printable.h"
 #include "vxhost/progress.h"
 #include "vxhost/record.h"
 #include "vxhost/input_file.h"
@@ -170,6 +175,63 @@ std::uint64_t LineCount(const std::string& path) {
     return lines;
 }
 
+// While a session runs, Ctrl-C (outside line editing), a closed terminal and a termination
+// request stop it before its next step, so that the report asked for is still written; a second
+// Ctrl-C ends the program at once.
+void OnStopSignal(int signal) {
+    vxhost::RequestStop(signal);
+}
+
+void CatchStopSignals() {
+#if defined(_WIN32)
+    for (int signal : {SIGINT, SIGTERM}) std::signal(signal, OnStopSignal);
+#else
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+#endif
+}
+
+int ProcessId() {
+#if defined(_WIN32)
+    return static_cast<int>(GetCurrentProcessId());
+#else
+    return static_cast<int>(getpid());
+#endif
+}
+
+// The report is written beside its place and renamed into it once complete, so that a run that
+// ends early never leaves an empty or half-written page behind.
+class ReportFile {
+public:
+    explicit ReportFile(std::string path)
+        : path_(std::move(path)), part_(path_ + ".part" + std::to_string(ProcessId())) {}
+    ~ReportFile() {
+        if (out_.is_open()) out_.close();
+        std::error_code ignored;
+        if (!done_) std::filesystem::remove(vxhost::FilePath(part_), ignored);
+    }
+    bool Open() {
+        out_.open(vxhost::FilePath(part_), std::ios::binary);
+        return out_.is_open();
+    }
+    std::ofstream& Stream() { return out_; }
+    bool Finish() {
+        out_.close();
+        std::error_code error;
+        if (out_) std::filesystem::rename(vxhost::FilePath(part_), vxhost::FilePath(path_), error);
+        done_ = out_ && !error;
+        return done_;
+    }
+
+private:
+    std::string path_, part_;
+    std::ofstream out_;
+    bool done_ = false;
+};
+
 int RunScriptFile(vxhost::Session& session, const std::string& script) {
     if (script == "-") return session.RunScript(std::cin, "(stdin)");
     // Binary: a line's end is read as it stands ("\r\n" too), on every platform.
@@ -191,7 +253,9 @@ int RunScriptFile(vxhost::Session& session, const std::string& script) {
 // At a terminal the steps are edited with libedit; otherwise plain lines are read, so that
 // scripted use stays as it is.
 int RunAtTerminal(vxhost::Session& session, host::HostProject& project) {
-    if (!vxhost::IsTerminal(0) || !vxhost::IsTerminal(1)) return session.RunInteractive(std::cin);
+    // Prompts are for a person typing; lines from a pipe or a file get none.
+    if (!vxhost::IsTerminal(0) || !vxhost::IsTerminal(1))
+        return session.RunInteractive(std::cin, vxhost::IsTerminal(0));
     vxhost::EditLineSource source(vxhost::DefaultHistoryFile(), [&project](const std::string& b) {
         return vxhost::Complete(project, b);
     });
@@ -205,10 +269,10 @@ std::string SessionName(const vxhost::RunOptions& o) {
 
 int Run(const vxhost::CreateObjectFn create, const vxhost::RunOptions& o) {
     // The page is opened first, so that a session is not run for a report that cannot be kept.
-    std::ofstream page;
+    std::unique_ptr<ReportFile> page;
     if (!o.report.empty()) {
-        page.open(vxhost::FilePath(o.report), std::ios::binary);
-        if (!page) {
+        page = std::make_unique<ReportFile>(o.report);
+        if (!page->Open()) {
             std::cerr << "vxhost: cannot write the report " << o.report << "\n";
             return 2;
         }
@@ -226,28 +290,35 @@ int Run(const vxhost::CreateObjectFn create, const vxhost::RunOptions& o) {
     if (o.session.empty() && !o.interactive && o.report.empty()) return 0;
     vxhost::Session session(*loaded.project, create, std::cout, std::cerr);
     session.SetColour(vxhost::UseColour(o.colour, 1));
+    session.SetVerbose(o.verbose);
     std::unique_ptr<vxhost::SessionRecord> record;
-    if (page.is_open()) {
+    if (page) {
         record = std::make_unique<vxhost::SessionRecord>(*loaded.project);
         session.SetRecord(record.get());
     }
-    std::cout << "observers:";
-    for (const std::string& key : session.Observers()) std::cout << " " << key;
-    std::cout << (session.Observers().empty() ? " (none)\n" : "\n");
+    const auto& observers = session.Observers();
+    std::cout << "observers: " << (observers.empty() ? "none" : std::to_string(observers.size()))
+              << " attached";
+    if (o.verbose)
+        for (const std::string& key : observers) std::cout << "\n  " << key;
+    std::cout << "\n";
     int status = 0;
+    CatchStopSignals();
     if (o.interactive)
         status = RunAtTerminal(session, *loaded.project);
     else if (!o.session.empty())
         status = RunScriptFile(session, o.session);
+    // A session refused before its first step ran nothing to sum up.
+    if ((o.interactive || !o.session.empty()) && (session.StepsRun() > 0 || status != 2))
+        std::cout << session.Summary() << "\n";
     if (!record) return status;
     std::cout.flush();
     auto progress = vxhost::Progress::OnStderr("vxhost");
-    vxhost::WriteReportPage(page, *record,
+    vxhost::WriteReportPage(page->Stream(), *record,
                             {o.estimate, o.session.empty() && !o.interactive ? "" : SessionName(o),
                              loaded.nodes, status},
                             progress.get());
-    page.close();
-    if (!page) {
+    if (!page->Finish()) {
         std::cerr << "vxhost: cannot write the report " << o.report << "\n";
         return 2;
     }
@@ -277,6 +348,24 @@ int Main(const std::vector<std::string>& args) {
     return Run(plugin.Create(), options);
 }
 
+// Whatever the input held, what the program prints is UTF-8.
+int MainWithUtf8Output(const std::vector<std::string>& args) {
+    std::streambuf* const stdoutBuffer = std::cout.rdbuf();
+    std::streambuf* const stderrBuffer = std::cerr.rdbuf();
+    int status = 0;
+    {
+        vxhost::Utf8OutBuffer out(stdoutBuffer), err(stderrBuffer);
+        std::cout.rdbuf(&out);
+        std::cerr.rdbuf(&err);
+        status = Main(args);
+        std::cout.flush();
+        std::cerr.flush();
+        std::cout.rdbuf(stdoutBuffer);
+        std::cerr.rdbuf(stderrBuffer);
+    }
+    return status;
+}
+
 }  // namespace
 
 #if defined(_WIN32)
@@ -289,10 +378,10 @@ int wmain(int argc, wchar_t** argv) {
     _setmode(_fileno(stderr), _O_BINARY);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.push_back(ToUtf8(argv[i]));
-    return Main(args);
+    return MainWithUtf8Output(args);
 }
 #else
 int main(int argc, char** argv) {
-    return Main(std::vector<std::string>(argv + 1, argv + argc));
+    return MainWithUtf8Output(std::vector<std::string>(argv + 1, argv + argc));
 }
 #endif
