@@ -5,11 +5,12 @@ set -euo pipefail
 # libedit-dev: line editing in the host program; libcli11-dev: its command line; chromium and a
 # CJK font: the browser test of its session report and the report's screenshot; librapidcheck-dev:
 # the property tests; libpugixml-dev: the stand-in's clipboard documents; libmuparser-dev: the
-# formula benchmark's reference; clang and libclang-rt-14-dev (libFuzzer and the sanitizer
+# formula benchmark's reference; libsimdjson-dev: the load benchmark's second reference (linked
+# into the benchmark only); clang and libclang-rt-14-dev (libFuzzer and the sanitizer
 # runtimes): the fuzz targets (scripts/fuzz.sh); doxygen: the API reference.
 packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libedit-dev
-  libcli11-dev chromium fonts-wqy-microhei librapidcheck-dev libpugixml-dev libmuparser-dev clang
-  libclang-rt-14-dev doxygen)
+  libcli11-dev chromium fonts-wqy-microhei librapidcheck-dev libpugixml-dev libmuparser-dev
+  libsimdjson-dev clang libclang-rt-14-dev doxygen)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
