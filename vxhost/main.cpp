@@ -29,6 +29,7 @@
 #include "vxhost/page.h"
 #include "vxhost/progress.h"
 #include "vxhost/record.h"
+#include "vxhost/save_verbs.h"
 #include "vxhost/input_file.h"
 #include "vxhost/session.h"
 #include "standin/utf8.h"
@@ -181,7 +182,31 @@ std::string SessionName(const vxhost::RunOptions& o) {
     return o.session == "-" ? "(stdin)" : o.session;
 }
 
-int Run(const vxhost::CreateObjectFn create, const vxhost::RunOptions& o) {
+// Saves after the session to the file the options name, when there is one: a session file only
+// when it ran through. Answers the run's status.
+int SaveAtTheEnd(vxhost::Session& session, vxhost::Saving& saving, const std::string& target,
+                 bool interactive, int status) {
+    if (target.empty()) return status;
+    if (status != 0 && !interactive) {
+        std::cerr << "vxhost: " << target << " not written: the session did not run through\n";
+        return status;
+    }
+    try {
+        saving.Save(session, target);
+    } catch (const vxhost::SessionError& e) {
+        std::cerr << "vxhost: " << e.what() << "\n";
+        return 2;
+    }
+    return status;
+}
+
+int Run(const vxhost::CreateObjectFn create, const vxhost::RunOptions& o, bool bundled) {
+    const std::string source = bundled ? std::string() : o.estimate;
+    if (std::string fault = vxhost::SaveOptionFault(source, o.save, o.inPlace); !fault.empty()) {
+        std::cerr << "vxhost: " << fault << "\n";
+        return 2;
+    }
+    const std::string target = vxhost::SaveTargetOf(source, o.save, o.inPlace);
     // The page is opened first, so that a session is not run for a report that cannot be kept.
     std::ofstream page;
     if (!o.report.empty()) {
@@ -201,8 +226,13 @@ int Run(const vxhost::CreateObjectFn create, const vxhost::RunOptions& o) {
     }
     std::cout << o.estimate << ": project " << ToUtf8(loaded.project->id) << ", " << loaded.nodes
               << " nodes\n";
-    if (o.session.empty() && !o.interactive && o.report.empty()) return 0;
     vxhost::Session session(*loaded.project, create, std::cout, std::cerr);
+    // Changes are tracked at the prompt, where quitting asks about those not saved.
+    vxhost::Saving saving(*loaded.project, source, target, {o.compact},
+                          o.interactive && target.empty() && !source.empty());
+    session.SetSaving(&saving);
+    if (o.session.empty() && !o.interactive && o.report.empty())
+        return SaveAtTheEnd(session, saving, target, false, 0);
     session.SetColour(vxhost::UseColour(o.colour, 1));
     std::unique_ptr<vxhost::SessionRecord> record;
     if (page.is_open()) {
@@ -217,6 +247,7 @@ int Run(const vxhost::CreateObjectFn create, const vxhost::RunOptions& o) {
         status = RunAtTerminal(session, *loaded.project);
     else if (!o.session.empty())
         status = RunScriptFile(session, o.session);
+    status = SaveAtTheEnd(session, saving, target, o.interactive, status);
     if (!record) return status;
     std::cout.flush();
     auto progress = vxhost::Progress::OnStderr("vxhost");
@@ -244,10 +275,11 @@ int main(int argc, char** argv) {
     if (!plugin.Load()) return 2;
     if (line.action == vxhost::CommandLine::Action::Classes) return ListClasses(plugin.Create());
     vxhost::RunOptions options = line.run;
+    const bool bundled = options.estimate.empty();
     // Without an estimate: the bundled sample, and its session unless at the terminal.
-    if (options.estimate.empty()) {
+    if (bundled) {
         options.estimate = VXHOST_SAMPLES_DIR "/sample.json";
         if (!options.interactive) options.session = VXHOST_SAMPLES_DIR "/sample.session";
     }
-    return Run(plugin.Create(), options);
+    return Run(plugin.Create(), options, bundled);
 }

@@ -1,4 +1,5 @@
 #include "vxhost/session.h"
+#include "vxhost/save_verbs.h"
 
 #include <utility>
 
@@ -257,16 +258,21 @@ int Session::RunInteractive(LineSource& source) {
     int status = 0;
     std::string line;
     int number = 0;
-    while (!stopped_ && source.Read("vxhost> ", line, true)) {
-        ++number;
-        if (HoldsNoStep(line)) continue;
-        StepResult result = RunStep(line, number);
-        if (result.outcome == StepOutcome::ExpectationFailed) {
-            tee_ << "expectation failed: " << result.message << "\n";
-            status = 1;
-        } else if (result.outcome == StepOutcome::Error) {
-            tee_ << "error: " << result.message << "\n";
+    while (true) {
+        while (!stopped_ && source.Read("vxhost> ", line, true)) {
+            ++number;
+            if (HoldsNoStep(line)) continue;
+            StepResult result = RunStep(line, number);
+            if (result.outcome == StepOutcome::ExpectationFailed) {
+                tee_ << "expectation failed: " << result.message << "\n";
+                status = 1;
+            } else if (result.outcome == StepOutcome::Error) {
+                tee_ << "error: " << result.message << "\n";
+            }
         }
+        // Changes not saved are asked about at quit and at the end of input alike.
+        if (!saving_ || saving_->MayEnd(*this, source)) break;
+        stopped_ = false;
     }
     tee_ << "\n" << std::flush;
     host::DialogService::Get().SetInteractive(nullptr);

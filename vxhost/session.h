@@ -43,6 +43,7 @@ namespace vxhost {
 
 class LineSource;
 class Progress;
+class Saving;
 
 // The plug-in's exported factory, as dlsym finds it (or linked in directly).
 using CreateObjectFn = sof::framework::IObject* (*)(const wchar_t*);
@@ -140,6 +141,9 @@ public:
     void SetRecord(SessionRecord* record) { record_ = record; }
     // A progress that hears how many lines of a script ran, of total (0: unknown).
     void SetProgress(Progress* progress, std::uint64_t totalLines);
+    // Where save writes, and what is asked when an interactive session ends (null: no saving).
+    void SetSaving(Saving* saving) { saving_ = saving; }
+    Saving* GetSaving() const { return saving_; }
 
     // For the verbs.
     host::HostProject& Project() { return project_; }
@@ -200,6 +204,7 @@ private:
     LineSource* terminal_ = nullptr;
     SessionRecord* record_ = nullptr;
     Progress* progress_ = nullptr;
+    Saving* saving_ = nullptr;
     std::uint64_t totalLines_ = 0;
     std::string captured_;
 };

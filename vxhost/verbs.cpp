@@ -41,6 +41,7 @@
 #include "vxhost/paste_verbs.h"
 #include "vxhost/report.h"
 #include "vxhost/revision_report.h"
+#include "vxhost/save_verbs.h"
 #include "vxhost/session.h"
 #include "standin/model.h"
 #include "standin/utf8.h"
@@ -324,6 +325,8 @@ const std::vector<Verb>& Verbs() {
          "stop unless the field reads the value (also: attached|detached; @<sub-id> <key> "
          "<value> for a batch value)",
          2, 4, Expect},
+        {"save", "[<file>]", "write the estimate (to the file it came from without one)", 0, 1,
+         SaveStep},
         {"help", "[<verb>]", "list the verbs", 0, 1, Help},
         {"quit", "", "end the session", 0, 0, Quit},
     };
