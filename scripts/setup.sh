@@ -6,10 +6,11 @@ set -euo pipefail
 # CJK font: the browser test of its session report and the report's screenshot; librapidcheck-dev:
 # the property tests; libpugixml-dev: the stand-in's clipboard documents; libmuparser-dev: the
 # formula benchmark's reference; clang and libclang-rt-14-dev (libFuzzer and the sanitizer
-# runtimes): the fuzz targets (scripts/fuzz.sh).
+# runtimes): the fuzz targets (scripts/fuzz.sh); python3-jsonschema: the test that checks files
+# against the estimate schema (docs/estimate.schema.json).
 packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libedit-dev
   libcli11-dev chromium fonts-wqy-microhei librapidcheck-dev libpugixml-dev libmuparser-dev clang
-  libclang-rt-14-dev)
+  libclang-rt-14-dev python3-jsonschema)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
