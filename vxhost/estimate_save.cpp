@@ -225,7 +225,9 @@ private:
     }
 
     // The value as the readers read it back: a text, an integer or a double.
-    void AppendValue(std::string& out, const CObject& value, const std::string& where) {
+    // where names the value's place for the message, made only when needed.
+    template <typename Where>
+    void AppendValue(std::string& out, const CObject& value, const Where& where) {
         switch (value.GetKind()) {
             case CObject::Kind::Text: {
                 const wchar_t* text = value.ToChar();
@@ -237,14 +239,15 @@ private:
                 return;
             case CObject::Kind::Double:
                 if (!AppendDouble(out, value.ToDouble()))
-                    throw SaveError(where + ": the number " + ToUtf8(value.ToString().str()) +
+                    throw SaveError(where() + ": the number " + ToUtf8(value.ToString().str()) +
                                     " cannot be written (an estimate holds finite numbers)");
                 return;
         }
     }
 
     // `"key": value` into entry_.
-    void FieldEntry(const std::string& key, const CObject& value, const std::string& where) {
+    template <typename Where>
+    void FieldEntry(const std::string& key, const CObject& value, const Where& where) {
         entry_ = key;
         entry_ += pretty_ ? ": " : ":";
         AppendValue(entry_, value, where);
@@ -330,6 +333,9 @@ private:
 
     // The names in the subtree below top (its own places), each placed.
     void Scan(HostNode* top, std::vector<HostNode*>& scan) {
+        HostNode* root = top;
+        while (HostNode* above = ParentOf(root)) root = above;
+        const bool batchTree = root == project_.batchRoot;
         std::vector<HostNode*> stack{top};
         while (!stack.empty()) {
             HostNode* n = stack.back();
@@ -337,7 +343,7 @@ private:
             if (CVxList<IParallelNode*>* list = n->GetChildList(false))
                 for (int i = 0; i < list->GetCount(); ++i)
                     Place(dynamic_cast<HostNode*>(list->GetAt(i)), scan, false);
-            Place(dynamic_cast<HostNode*>(StandsFor(n)), scan, false);
+            Place(dynamic_cast<HostNode*>(StandsFor(n, batchTree)), scan, false);
             for (int i = 0; i < n->GetChildCount(); ++i) {
                 auto* child = dynamic_cast<HostNode*>(n->GetChild(i));
                 if (!child) continue;
@@ -385,12 +391,14 @@ private:
     }
 
     // What a proxy or a batch proxy stands for.
-    static IParallelNode* StandsFor(HostNode* node) {
-        if (IsProxyType(node->GetType()))
+    IParallelNode* StandsFor(HostNode* node, bool batchTree) const {
+        if (batchTree) {
+            if (auto* proxy = dynamic_cast<model::pc::IParallelProxy*>(node))
+                return proxy->GetSourceNode();
+        } else if (IsProxyType(node->GetType())) {
             if (auto* proxy = dynamic_cast<model::quantity::IWastageProxy*>(node))
                 return proxy->GetRealWastage();
-        if (auto* proxy = dynamic_cast<model::pc::IParallelProxy*>(node))
-            return proxy->GetSourceNode();
+        }
         return nullptr;
     }
 
@@ -494,8 +502,9 @@ private:
         Put("{");
         Inline entries(*this);
         for (auto field : node->Fields()) {
-            FieldEntry(QuotedKey(field.first), field.second,
-                       NodeName(node) + " " + ToUtf8(host::KeyText(field.first)));
+            const int key = field.first;
+            FieldEntry(QuotedKey(key), field.second,
+                       [&] { return NodeName(node) + " " + ToUtf8(host::KeyText(key)); });
             entries.Entry(entry_);
         }
         Put("}");
@@ -643,8 +652,9 @@ private:
                     firstValue = false;
                     AppendQuoted(entry, key);
                     entry += pretty_ ? ": " : ":";
-                    AppendValue(entry, value,
-                                NodeName(bill) + " @" + ToUtf8(sub) + " " + ToUtf8(key));
+                    AppendValue(entry, value, [&] {
+                        return NodeName(bill) + " @" + ToUtf8(sub) + " " + ToUtf8(key);
+                    });
                 }
                 entry += '}';
                 subs.Entry(entry);
@@ -705,7 +715,8 @@ private:
                     entry_.clear();
                     AppendQuoted(entry_, column);
                     entry_ += pretty_ ? ": " : ":";
-                    AppendValue(entry_, value, "lineParams " + ToUtf8(LineTypeName(lineType)));
+                    AppendValue(entry_, value,
+                                [&] { return "lineParams " + ToUtf8(LineTypeName(lineType)); });
                     cells.Entry(entry_);
                 }
                 Put("}");
