@@ -56,8 +56,9 @@ protected:
     }
     // The files of the folder: a failing save leaves no temporary file behind.
     std::string Listing() {
-        std::system(("ls -A '" + dir_ + "' > '" + dir_ + "../vxhost_save_listing'").c_str());
-        return Slurp(dir_ + "../vxhost_save_listing");
+        const std::string listing = dir_.substr(0, dir_.size() - 1) + "_listing";
+        std::system(("ls -A '" + dir_ + "' > '" + listing + "'").c_str());
+        return Slurp(listing);
     }
     std::string dir_, estimate_;
 };

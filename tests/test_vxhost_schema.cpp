@@ -30,7 +30,9 @@ std::string Slurp(const std::string& path) {
 
 // The validator's verdict on each text: "ok" or "refused: <what>".
 std::vector<std::string> Verdicts(const std::vector<std::string>& texts) {
-    const std::string dir = ::testing::TempDir() + "vxhost_schema_";
+    // One set of files per test: the tests run side by side.
+    const std::string dir = ::testing::TempDir() + "vxhost_schema_" +
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_";
     std::ofstream(dir + "check.py") << R"(import json, sys, jsonschema
 schema = json.load(open(sys.argv[1], encoding="utf-8"))
 jsonschema.Draft202012Validator.check_schema(schema)
