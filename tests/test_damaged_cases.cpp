@@ -126,7 +126,7 @@ TEST_F(DamagedCaseTest, EveryCommandOnDamagedContentEndsCleanlyAndIsUndoneExactl
         {"addself N1 A4 5", false},
         {"additem I1 A3", false},
         {"modifyitem I1 名称 x", false},
-        {"set N1 数量 1e999", false},
+        {"set N1 数量:text 1e999", false},
         {"set W1 关联父级量:number 1e300", false},
     };
     for (const DamagedStep& c : cases) {

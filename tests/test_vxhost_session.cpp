@@ -417,6 +417,23 @@ TEST_F(VxhostSessionTest, ValuesThatAreNoValidValueAreRefused) {
     }
 }
 
+// Without a kind, a value for a field that holds a number must be a number of its kind: the host
+// would write anything else as 0.
+TEST_F(VxhostSessionTest, ANumberFieldRefusesAValueThatIsNoNumber) {
+    for (const char* value : {"inf", "nan", "1e999", "abc", "\"\""}) {
+        SCOPED_TRACE(value);
+        err_.str("");
+        const std::string before = vxtest::SnapshotAll();
+        EXPECT_EQ(Script(std::string("set B1 数量 ") + value + "\n"), 2);
+        EXPECT_NE(err_.str().find("(the field holds a number; 数量:text writes a text)"),
+                  std::string::npos)
+            << err_.str();
+        EXPECT_EQ(vxtest::SnapshotAll(), before);
+    }
+    EXPECT_EQ(Script("set B1 数量 7.5\nexpect B1 数量 7.5\nset B1 数量:text abc\n"), 0)
+        << err_.str();
+}
+
 // At the prompt each line is checked as it is typed: a refused line changes nothing, the session
 // goes on; no prompts are written for lines that come from no terminal.
 TEST_F(VxhostSessionTest, InteractiveLinesAreCheckedAsTheyCome) {

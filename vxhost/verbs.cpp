@@ -75,9 +75,26 @@ void Tree(Session& s, const Step& step) {
     PrintTree(s.Out(), step.ArgCount() == 0 ? s.Project().itemRoot : s.NodeArg(step, 0));
 }
 
+// The host's modify command writes a text that is no number into a number field as 0: such a
+// value is refused instead, so that no amount is lost (":text" writes a text).
+void RefuseNoNumbersForNumberFields(const CSimpleArray<ZjFrondEx::cmd::ModifyDataValue>& records) {
+    for (int i = 0; i < records.GetSize(); ++i) {
+        const ZjFrondEx::cmd::ModifyDataValue& r = records[i];
+        if (r.kind != 1 && r.kind != 2) continue;
+        try {
+            CheckFieldValue({ToUtf8(r.key.str()), r.kind}, ToUtf8(r.newValue.str()));
+        } catch (const SessionError& e) {
+            throw SessionError(std::string(e.what()) + " (the field holds a number; " +
+                               ToUtf8(r.key.str()) + ":text writes a text)");
+        }
+    }
+}
+
 void Set(Session& s, const Step& step) {
     host::HostNode* node = s.NodeArg(step, 0);
-    s.RunCommand(new CModifyCmd(node, FieldRecords(node, step, 1)));
+    CSimpleArray<ZjFrondEx::cmd::ModifyDataValue> records = FieldRecords(node, step, 1);
+    RefuseNoNumbersForNumberFields(records);
+    s.RunCommand(new CModifyCmd(node, records));
 }
 
 // The plug-in's consumption-item modify command, as the host's view builds it: the industry-batch
