@@ -33,8 +33,12 @@ private:
     std::string target_;  // the file written in the end (a link's own file)
     std::string shown_;   // the name the messages give
     std::string temporary_;
+#ifdef _WIN32
+    void* handle_ = nullptr;  // the temporary file's handle
+#else
     int fd_ = -1;
-    unsigned mode_ = 0;
+#endif
+    unsigned mode_ = 0;  // the target's permissions (Windows: its attributes), 0 for none
 };
 
 // Saves the project's estimate to the file; the notes of WriteEstimate. SaveError.

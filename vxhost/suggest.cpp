@@ -47,8 +47,8 @@ std::string Nearest(const std::string& word, const std::vector<std::string>& kno
 }
 
 std::string DidYouMean(const std::string& word, const std::vector<std::string>& known) {
-    std::string near = Nearest(word, known);
-    return near.empty() ? std::string() : " (did you mean \"" + near + "\"?)";
+    std::string nearest = Nearest(word, known);
+    return nearest.empty() ? std::string() : " (did you mean \"" + nearest + "\"?)";
 }
 
 std::vector<std::string> VerbNames() {
