@@ -25,13 +25,14 @@ done
 [ $fail -eq 0 ] && echo "test-windows: export table: createObject and the API classes and routines"
 
 # Left out under Wine, by name:
+#   VxhostVersion.*: runs the program through a POSIX shell (std::system with its quoting).
 #   Hostile*, *Deep*: the 100,000-level and 200,000-child trees and the very deep bills of the
 #             stack tests; Wine's heap walks its free list, so their hundreds of thousands of
 #             live blocks take many minutes there (natively seconds; on Linux in make test).
 # Left out of the Windows build altogether (CMakeLists.txt): the pseudo-terminal and libedit
 # tests, the Chromium test of the report page and the program tests through a POSIX shell; the
 # fork-based registry unload test (tests/load).
-skip='Hostile*:*Deep*'
+skip='Hostile*:*Deep*:VxhostVersion.*'
 (cd "$build" && wine vxpw_load_tests.exe) || fail=1
 (cd "$build" && wine vxpw_tests.exe --gtest_filter="-$skip" --gtest_brief=1) || fail=1
 
