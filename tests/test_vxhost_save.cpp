@@ -72,20 +72,13 @@ protected:
     }
 };
 
-// The fast reader leaves line parameters, precision settings and batch values to the precise one.
-bool HoldsWhatTheFastReaderLeaves(const std::string& text) {
-    return text.find("\"lineParams\"") != std::string::npos ||
-           text.find("\"precision\"") != std::string::npos ||
-           text.find("\"values\"") != std::string::npos;
-}
-
 TEST_F(SaveTest, TheSampleRoundTrips) {
     for (bool compact : {false, true}) {
         host::HostModel::Reset();
         host::HostProject& project = Load(ReadFile(VXHOST_SAMPLES_DIR "/sample.json"));
         const vxtest::RoundTrip trip = vxtest::SaveAndLoad(project, {compact});
         EXPECT_TRUE(Lossless(trip)) << (compact ? "compact" : "indented");
-        EXPECT_TRUE(trip.fast || HoldsWhatTheFastReaderLeaves(trip.text));
+        EXPECT_TRUE(trip.fast) << "the fast reader takes the saved sample whole";
         EXPECT_TRUE(trip.notes.empty());
         EXPECT_EQ(trip.text.find('\n'), compact ? trip.text.size() - 1 : 1u);
     }
@@ -216,7 +209,7 @@ void GeneratedEstimatesRoundTrip() {
     RC_ASSERT(trip.notes.empty());
     const auto result = Lossless(trip);
     if (!result) RC_FAIL(result.message());
-    RC_ASSERT(trip.fast || HoldsWhatTheFastReaderLeaves(trip.text));
+    RC_ASSERT(trip.fast);
     host::HostModel::Reset();
 }
 
