@@ -326,4 +326,29 @@ TEST_F(DamagedCaseTest, PrecisionKeepsAmountsTooLargeToRoundAndItsUndoGivesThemB
     EXPECT_EQ(batch("B2", L"S1"), infinity);
 }
 
+// A frame-batch project: the cover of I1 and of B1, its bill, at once. I1's cover takes B1 out
+// of I1 (its children become copies of W1's), so B1 is a target of the cover and no node the
+// cover made, although the node it stood under is a target too: the batch amount the
+// after-paste observer resets to 0 is a repair that undo gives back.
+TEST_F(DamagedCaseTest, UndoingACoverOfABillAndItsItemGivesBackTheBillsBatchAmount) {
+    Load(R"({"id": "P1", "properties": {"插件类型": "批次造价", "批次工程模式": "框招批次清单"},
+      "items": [{"id": "I1", "type": 2, "children": [
+        {"id": "B1", "type": 3, "fields": {"单位": "m", "数量": 25.6}}]},
+        {"id": "I2", "type": 2, "children": [
+        {"id": "B2", "type": 3, "fields": {"单位": "m", "数量": 2.0}, "children": [
+          {"id": "W1", "type": 5, "fields": {"含量": "1"}, "children": [
+            {"id": "W2", "type": 5, "fields": {"含量": "2"}}]},
+          {"id": "W3", "type": 5, "fields": {"含量": "3", "单位": "kg"}}]}]}],
+      "batch": {"subProjects": [{"id": "SP1", "type": 770, "subId": "S1"}],
+        "values": {"B1": {"S1": {"数量": 25.6}}, "B2": {"S1": {"数量": 2.0}}}}})");
+    const vxtest::ProjectState before = vxtest::StateOfAll();
+    Run("copy W1 W3\n"
+        "coverpaste I1 B1\n"
+        "expect B1 detached\n"
+        "expect B1 @S1 数量 0\n"
+        "undo\n");
+    EXPECT_EQ(Changed(before), "") << out_.str();
+    Run("expect B1 @S1 数量 25.6\n");
+}
+
 }  // namespace
