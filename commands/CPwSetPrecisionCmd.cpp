@@ -1,5 +1,7 @@
 #include "CPwSetPrecisionCmd.h"
 
+#include <cmath>
+
 #include "../frame/fields.h"
 #include "../frame/node_types.h"
 #include "../frame/object_creator.h"
@@ -131,12 +133,12 @@ void CPwSetPrecisionCmd::RecomputeOnlySubProject(Node* bill, model::pc::IValueTa
     const CStringW failure =
         common::tool::CalcWastageAmount(FieldText(bill, FieldKey(FieldNo::Formula)),
                                         FieldText(bill, FieldKey(FieldNo::Content)), bill, amount);
-    if (!failure.IsEmpty()) {
+    if (!failure.IsEmpty() || !std::isfinite(amount)) {
         const wchar_t* id = subPrjId;
         RoundSubProjects(bill, table, CVxList<const wchar_t*>{id}, decimals);
         return;
     }
-    double rounded = DataConvert::FloatRound2(amount, decimals);
+    double rounded = vxpw::RoundedAmount(amount, decimals);
     if (IsZero(rounded)) return;
     double old = StoredAmount(table, subPrjId);
     // An amount that already reads so needs neither a store nor a command.
@@ -156,7 +158,10 @@ void CPwSetPrecisionCmd::RoundSubProjects(Node* bill, model::pc::IValueTable* ta
     for (int i = 0; i < subPrjIds.GetCount(); ++i) {
         const wchar_t* subPrjId = subPrjIds.GetAt(i);
         double old = StoredAmount(table, subPrjId);
-        double rounded = DataConvert::FloatRound2(old, decimals);
+        // An amount that is no finite number has nothing to round: it stays as stored (the
+        // amount command writes its text, and such a number would be written as 0).
+        if (!std::isfinite(old)) continue;
+        double rounded = vxpw::RoundedAmount(old, decimals);
         if (IsZero(rounded) || DataConvert::FloatEqual(rounded, old, -1)) continue;
         ModifyAmount(bill, subPrjId, rounded, old);
     }

@@ -49,6 +49,11 @@ bool SameValue(const ZjFrondEx::data::CObject& a, const ZjFrondEx::data::CObject
     return a == b;
 }
 
+double RoundedAmount(double amount, int decimals) {
+    const double rounded = frond::commkit::DataConvert::FloatRound2(amount, decimals);
+    return std::isfinite(rounded) ? rounded : amount;
+}
+
 const CStringW& FieldKey(int n) {
     // Everything runs on the host's user-interface thread: the cache needs no lock.
     static std::unordered_map<int, CStringW> keys;

@@ -22,6 +22,11 @@ bool HasField(frond::parallel::IParallelNode* node, const CStringW& key);
 // the same as itself. Deciding whether a field changed must not take a NaN for a change.
 bool SameValue(const ZjFrondEx::data::CObject& a, const ZjFrondEx::data::CObject& b);
 
+// The amount brought to the decimal places as the platform rounds. An amount whose rounding
+// gives no finite number (one so large that scaling it by the places overflows) has no decimals
+// left to lose and comes back as it is; so does an amount that is no finite number itself.
+double RoundedAmount(double amount, int decimals);
+
 // The key text of eQuantityFieldType n, made once per number (keys are read on every node an
 // update visits).
 const CStringW& FieldKey(int n);

@@ -112,6 +112,10 @@ void CPwAfterPasteCmdNotify::CommandExecuteComplate(CommandBase* cmd) {
     run.plainPaste = paste && !cover;
     run.notUndo = (paste && !paste->isUndo()) || (cover && !cover->isUndo());
     for (int i = 0; i < list->GetCount(); ++i) run.pasted.insert(list->GetAt(i));
+    for (Node* node : run.pasted)
+        if (run.plainPaste ||
+            (run.pasted.count(node->GetParent()) > 0 && CDataTree::IndexOf(node) >= 0))
+            run.created.insert(node);
     m_bLastPasteWasUndo = !run.notUndo;
     m_pRun = &run;
     // The run ends with this call, however it ends.
@@ -152,7 +156,7 @@ bool CPwAfterPasteCmdNotify::IsPasted(Node* node) const {
 }
 
 bool CPwAfterPasteCmdNotify::IsCreated(Node* node) const {
-    return IsPasted(node) && (m_pRun->plainPaste || IsPasted(node->GetParent()));
+    return m_pRun && m_pRun->created.count(node) > 0;
 }
 
 void CPwAfterPasteCmdNotify::Repair(CommandBase* repair) {

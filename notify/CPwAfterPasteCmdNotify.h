@@ -81,6 +81,10 @@ private:
         // Not run as an undo: the batch steps apply.
         bool notUndo = false;
         std::unordered_set<Node*> pasted;
+        // The nodes the paste made, found before any repair: every pasted node of a plain
+        // paste; of a cover paste those its parent, pasted too, holds. A target below another
+        // target is not among them: the other's cover took it out of its parent.
+        std::unordered_set<Node*> created;
         std::optional<bool> clipboardSettleValues;
         std::unique_ptr<FullCodeIndex> fullCodes;
     };

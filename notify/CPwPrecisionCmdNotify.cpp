@@ -1,5 +1,6 @@
 #include "CPwPrecisionCmdNotify.h"
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
@@ -85,6 +86,11 @@ private:
 // model's sub-projects, and the one id of a table that holds a single amount); null for none.
 using BatchAmounts = std::map<std::pair<IParallelNode*, std::wstring>, std::optional<CObject>>;
 
+// Whether two batch amounts are the same, an absent one the same only as another absent one.
+bool SameAmount(const std::optional<CObject>& a, const std::optional<CObject>& b) {
+    return a.has_value() == b.has_value() && (!a || vxpw::SameValue(*a, *b));
+}
+
 BatchAmounts ReadBatchAmounts(const CStringW& projectId) {
     BatchAmounts amounts;
     IPcModelService* batch = vxpw::GetPcModelService();
@@ -129,8 +135,7 @@ public:
         for (const auto& [at, now] : ReadBatchAmounts(m_strProjectId)) {
             auto was = found.find(at);
             const std::optional<CObject> before = was == found.end() ? std::nullopt : was->second;
-            if (before.has_value() == now.has_value() && (!now || vxpw::SameValue(*before, *now)))
-                continue;
+            if (SameAmount(before, now)) continue;
             std::optional<CObject> back = before;
             if (m_beforeCommand) {
                 auto first = m_beforeCommand->find(at);
@@ -139,13 +144,25 @@ public:
             m_changed.push_back({at, back});
         }
     }
+    // The nested rounding's undo gives every amount it wrote the value this run found, which is
+    // the value after the command heard: for an amount that command changed as well (and
+    // whose own undo ran first) that is not the value to give back, even where this run wrote
+    // that same value again. So every amount ends as the command heard's undo left it, but
+    // those this run changed, which get the value before the command heard.
     void ExecuteUndo() override {
+        const BatchAmounts undone = ReadBatchAmounts(m_strProjectId);
         if (m_rounding) m_rounding->ExecuteUndo();
+        BatchAmounts wanted = undone;
+        for (const auto& [at, back] : m_changed) wanted[at] = back;
         IPcModelService* batch = vxpw::GetPcModelService();
         model::pc::IPcModel* model = batch ? batch->GetPcModel(m_strProjectId) : nullptr;
         if (!model) return;
         const CStringW& key = FieldKey(FieldNo::Amount);
-        for (const auto& [at, back] : m_changed) {
+        const BatchAmounts now = ReadBatchAmounts(m_strProjectId);
+        for (const auto& [at, back] : wanted) {
+            auto found = now.find(at);
+            const std::optional<CObject> stands = found == now.end() ? std::nullopt : found->second;
+            if (SameAmount(back, stands)) continue;
             model::pc::IValueTable* table = model->GetValueTable(at.first);
             if (!table) continue;
             if (back)
@@ -379,17 +396,19 @@ bool CPwPrecisionCmdNotify::RecalcNode(Node* node, const CStringW& projectId) {
     const CStringW failure =
         common::tool::CalcWastageAmount(FieldText(node, FieldKey(FieldNo::Formula)),
                                         FieldText(node, FieldKey(FieldNo::Content)), node, amount);
-    if (failure.IsEmpty()) {
-        WriteAmount(node, DataConvert::FloatRound2(amount, decimals));
+    if (failure.IsEmpty() && std::isfinite(amount)) {
+        WriteAmount(node, vxpw::RoundedAmount(amount, decimals));
         return true;
     }
-    // A formula that gives nothing (none, one that cannot be read, an unknown name) leaves the
-    // amount the user stored: a number is brought to the precision as stored batch amounts are,
-    // unless that would make it 0; a text, or no amount at all, stays as it is.
+    // A formula that gives nothing (none, one that cannot be read, an unknown name, no finite
+    // number) leaves the amount the user stored: a number is brought to the precision as stored
+    // batch amounts are, unless that would make it 0; a text, or no amount at all, stays as it
+    // is.
     CObject* stored = node->GetFieldValue(FieldKey(FieldNo::Amount));
     if (!stored || stored->GetKind() == CObject::Kind::Text) return true;
     const double value = stored->ToDouble();
-    const double rounded = DataConvert::FloatRound2(value, decimals);
+    if (!std::isfinite(value)) return true;
+    const double rounded = vxpw::RoundedAmount(value, decimals);
     if (DataConvert::FloatEqual(rounded, 0.0, -1) || DataConvert::FloatEqual(rounded, value, -1))
         return true;
     WriteAmount(node, rounded);

@@ -13,6 +13,7 @@
 
 #include "commands/CBillAmountModifyCmd.h"
 #include "frond/list.h"
+#include "standin/batch_model.h"
 #include "vxhost/fieldargs.h"
 
 #include "tests/project_state.h"
@@ -289,6 +290,65 @@ TEST_F(DamagedCaseTest, BillAmountsForSubProjectsTheBatchModelDoesNotKnowAreUndo
         while (session_->Manager().GetCount() > 0) ASSERT_TRUE(session_->Manager().UndoLast());
         EXPECT_EQ(Changed(before, true), "") << out_.str();
     }
+}
+
+// A batch-cost project of industry batch bills: B1's formula gives 1e308, which a rounding to
+// two places would scale past the largest number (infinity, which reads as 0); B2 keeps in S1 an
+// amount that is no finite number, which would be handed on as the text "0". The precision
+// change stores B1's amount as its formula gives it and leaves B2's as it is; its undo gives
+// back every batch amount exactly.
+TEST_F(DamagedCaseTest, PrecisionKeepsAmountsTooLargeToRoundAndItsUndoGivesThemBack) {
+    Load(R"({"id": "P1", "properties": {"插件类型": "批次造价", "批次工程模式": "行业批次清单"},
+      "items": [{"id": "I1", "type": 2, "children": [
+        {"id": "B1", "type": 3, "fields": {"单位": "m", "数量": 29.6, "计算式": 1e308}},
+        {"id": "B2", "type": 3, "fields": {"单位": "m", "数量": 2.345}}]}],
+      "batch": {"subProjects": [{"id": "SP1", "type": 770, "subId": "S1"},
+                                {"id": "SP2", "type": 770, "subId": "S2"}],
+        "values": {"B1": {"S1": {"数量": 29.6}},
+                   "B2": {"S1": {"数量": 0}, "S2": {"数量": 2.345}}}}})");
+    host::PcModel* model = host::FindBatchModel(L"P1");
+    ASSERT_NE(model, nullptr);
+    const double infinity = std::numeric_limits<double>::infinity();
+    model->GetValueTable(Node("B2"))->SetValue(L"S1", L"数量", CObject(infinity));
+    auto batch = [&](const char* bill, const wchar_t* sub) {
+        const CObject* value = model->GetValueTable(Node(bill))->GetValue(sub, L"数量");
+        return value ? value->ToDouble() : -1.0;
+    };
+    const vxtest::ProjectState before = vxtest::StateOfAll();
+    Run("precision 清单 m 2\n");
+    EXPECT_EQ(batch("B1", L"S1"), 1e308);
+    EXPECT_EQ(Node("B1")->GetFieldValue(L"数量")->ToDouble(), 1e308);
+    EXPECT_EQ(batch("B2", L"S1"), infinity);
+    EXPECT_EQ(batch("B2", L"S2"), 2.35);
+    Run("undo\n");
+    EXPECT_EQ(Changed(before), "") << out_.str();
+    EXPECT_EQ(batch("B1", L"S1"), 29.6);
+    EXPECT_EQ(batch("B2", L"S1"), infinity);
+}
+
+// A frame-batch project: the cover of I1 and of B1, its bill, at once. I1's cover takes B1 out
+// of I1 (its children become copies of W1's), so B1 is a target of the cover and no node the
+// cover made, although the node it stood under is a target too: the batch amount the
+// after-paste observer resets to 0 is a repair that undo gives back.
+TEST_F(DamagedCaseTest, UndoingACoverOfABillAndItsItemGivesBackTheBillsBatchAmount) {
+    Load(R"({"id": "P1", "properties": {"插件类型": "批次造价", "批次工程模式": "框招批次清单"},
+      "items": [{"id": "I1", "type": 2, "children": [
+        {"id": "B1", "type": 3, "fields": {"单位": "m", "数量": 25.6}}]},
+        {"id": "I2", "type": 2, "children": [
+        {"id": "B2", "type": 3, "fields": {"单位": "m", "数量": 2.0}, "children": [
+          {"id": "W1", "type": 5, "fields": {"含量": "1"}, "children": [
+            {"id": "W2", "type": 5, "fields": {"含量": "2"}}]},
+          {"id": "W3", "type": 5, "fields": {"含量": "3", "单位": "kg"}}]}]}],
+      "batch": {"subProjects": [{"id": "SP1", "type": 770, "subId": "S1"}],
+        "values": {"B1": {"S1": {"数量": 25.6}}, "B2": {"S1": {"数量": 2.0}}}}})");
+    const vxtest::ProjectState before = vxtest::StateOfAll();
+    Run("copy W1 W3\n"
+        "coverpaste I1 B1\n"
+        "expect B1 detached\n"
+        "expect B1 @S1 数量 0\n"
+        "undo\n");
+    EXPECT_EQ(Changed(before), "") << out_.str();
+    Run("expect B1 @S1 数量 25.6\n");
 }
 
 }  // namespace
