@@ -208,6 +208,34 @@ TEST(DataConvert, NumberTextsAreWhatPrintfWrites) {
         EXPECT_EQ(DataConvert::Float2TextEx(v, -1, false).str(), reference(v)) << v;
 }
 
+// Rounding goes by the number as it reads, half away from zero, and moves no digit before the
+// place it rounds at, whatever the size of the amount.
+TEST(DataConvert, RoundingKeepsTheDigitsBeforeItsPlace) {
+    struct Case {
+        double value;
+        int places;
+        double rounded;
+    } cases[] = {
+        {2147483648.0, 2, 2147483648.0},
+        {-2147483648.0, 2, -2147483648.0},
+        {1e308, 2, 1e308},
+        {123456789012.345, 2, 123456789012.35},
+        {1.005, 2, 1.01},
+        {0.125, 2, 0.13},
+        {9.995, 2, 10.0},
+        {-9.995, 2, -10.0},
+        {0.5, 0, 1.0},
+        {0.49999999999999994, 0, 0.0},
+        {123.456, 1, 123.5},
+        {7.0, 3, 7.0},
+        {1e-20, 2, 0.0},
+        {0.045, 1, 0.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DataConvert::FloatRound2(c.value, c.places), c.rounded)
+            << c.value << " at " << c.places;
+}
+
 TEST(DataConvert, RoundingAndEquality) {
     EXPECT_DOUBLE_EQ(DataConvert::FloatRound2(2.675, 2), 2.68);
     EXPECT_DOUBLE_EQ(DataConvert::FloatRound2(-2.675, 2), -2.68);

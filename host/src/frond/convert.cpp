@@ -39,12 +39,33 @@ bool IsNegativeZero(const std::wstring& s) {
 
 }  // namespace
 
+// Rounds the number as it reads, its shortest decimal text, half away from zero: 2.675 (held as
+// 2.67499999...) gives 2.68, and an amount of any size keeps the digits it has before the place
+// rounded at (a relative nudge would move large amounts).
 double DataConvert::FloatRound2(double x, int n) {
     if (n < 0 || !std::isfinite(x)) return x;
     if (n > 15) n = 15;
-    double scale = std::pow(10.0, n);
-    double mag = std::fabs(x) * (1.0 + 1e-9);
-    double r = std::floor(mag * scale + 0.5) / scale;
+    char text[400];
+    const auto written =
+        std::to_chars(text, text + sizeof text, std::fabs(x), std::chars_format::fixed);
+    if (written.ec != std::errc()) return x;
+    std::string digits(text, written.ptr);
+    const size_t point = digits.find('.');
+    if (point == std::string::npos || digits.size() - point - 1 <= static_cast<size_t>(n)) return x;
+    bool up = digits[point + 1 + static_cast<size_t>(n)] >= '5';
+    digits.resize(point + (n > 0 ? 1 + static_cast<size_t>(n) : 0));
+    for (size_t i = digits.size(); up && i-- > 0;) {
+        if (digits[i] == '.') continue;
+        if (digits[i] < '9') {
+            ++digits[i];
+            up = false;
+        } else {
+            digits[i] = '0';
+        }
+    }
+    if (up) digits.insert(digits.begin(), '1');
+    double r = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), r);
     return x < 0 ? -r : r;
 }
 
