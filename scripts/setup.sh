@@ -2,13 +2,14 @@
 # Installs the Debian packages the build needs, when they are missing.
 set -euo pipefail
 
-# libedit-dev: line editing in the host program; libcli11-dev: its command line; chromium and a
+# libedit-dev: line editing in the host program; libcli11-dev: its command line;
+# libcpp-httplib-dev: the web server of `vxhost serve`; chromium and a
 # CJK font: the browser test of its session report and the report's screenshot; librapidcheck-dev:
 # the property tests; libpugixml-dev: the stand-in's clipboard documents; libmuparser-dev: the
 # formula benchmark's reference; clang and libclang-rt-14-dev (libFuzzer and the sanitizer
 # runtimes): the fuzz targets (scripts/fuzz.sh).
 packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libedit-dev
-  libcli11-dev chromium fonts-wqy-microhei librapidcheck-dev libpugixml-dev libmuparser-dev clang
+  libcli11-dev libcpp-httplib-dev chromium fonts-wqy-microhei librapidcheck-dev libpugixml-dev libmuparser-dev clang
   libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do

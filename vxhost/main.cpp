@@ -30,6 +30,7 @@
 #include "vxhost/progress.h"
 #include "vxhost/record.h"
 #include "vxhost/input_file.h"
+#include "vxhost/serve.h"
 #include "vxhost/session.h"
 #include "standin/utf8.h"
 #include "vxhost/terminal.h"
@@ -243,6 +244,8 @@ int main(int argc, char** argv) {
     Plugin plugin;
     if (!plugin.Load()) return 2;
     if (line.action == vxhost::CommandLine::Action::Classes) return ListClasses(plugin.Create());
+    if (line.action == vxhost::CommandLine::Action::Serve)
+        return vxhost::Serve(plugin.Create(), line.serve);
     vxhost::RunOptions options = line.run;
     // Without an estimate: the bundled sample, and its session unless at the terminal.
     if (options.estimate.empty()) {

@@ -115,46 +115,6 @@ json Rows(const SessionRecord& record, Progress* progress) {
     return rows;
 }
 
-json StepJson(const RecordedStep& step) {
-    json changes = json::array(), moves = json::array(), boxes = json::array(),
-         expectations = json::array(), properties = json::array();
-    for (const auto& c : step.changes)
-        changes.push_back({{"node", c.node},
-                           {"key", c.key},
-                           {"before", ValueJson(c.before)},
-                           {"after", ValueJson(c.after)}});
-    for (const auto& m : step.moves)
-        moves.push_back({{"node", m.node}, {"parent", m.parent}, {"added", m.added}});
-    for (const auto& b : step.boxes)
-        boxes.push_back({{"caption", b.caption},
-                         {"text", b.text},
-                         {"buttons", b.buttons},
-                         {"answer", b.answer},
-                         {"how", b.how}});
-    for (const auto& e : step.expectations)
-        expectations.push_back({{"node", e.node},
-                                {"what", e.what},
-                                {"expected", e.expected},
-                                {"actual", e.actual},
-                                {"passed", e.passed}});
-    for (const auto& p : step.properties)
-        properties.push_back(
-            {{"key", p.key}, {"before", ValueJson(p.before)}, {"after", ValueJson(p.after)}});
-    return {{"line", step.line},
-            {"text", step.text},
-            {"outcome", OutcomeName(step.outcome)},
-            {"message", step.message},
-            {"reload", step.reload},
-            {"changes", std::move(changes)},
-            {"moves", std::move(moves)},
-            {"external", step.external},
-            {"boxes", std::move(boxes)},
-            {"view", step.view},
-            {"expectations", std::move(expectations)},
-            {"properties", std::move(properties)},
-            {"output", step.output}};
-}
-
 // JSON that can stand inside a script element: no "<" can end it or open a comment there.
 std::string ScriptSafe(const json& data) {
     std::string text = data.dump(-1, ' ', false, json::error_handler_t::replace);
@@ -198,6 +158,46 @@ std::string BaseName(const std::string& path) {
 }
 
 }  // namespace
+
+nlohmann::ordered_json StepJson(const RecordedStep& step) {
+    json changes = json::array(), moves = json::array(), boxes = json::array(),
+         expectations = json::array(), properties = json::array();
+    for (const auto& c : step.changes)
+        changes.push_back({{"node", c.node},
+                           {"key", c.key},
+                           {"before", ValueJson(c.before)},
+                           {"after", ValueJson(c.after)}});
+    for (const auto& m : step.moves)
+        moves.push_back({{"node", m.node}, {"parent", m.parent}, {"added", m.added}});
+    for (const auto& b : step.boxes)
+        boxes.push_back({{"caption", b.caption},
+                         {"text", b.text},
+                         {"buttons", b.buttons},
+                         {"answer", b.answer},
+                         {"how", b.how}});
+    for (const auto& e : step.expectations)
+        expectations.push_back({{"node", e.node},
+                                {"what", e.what},
+                                {"expected", e.expected},
+                                {"actual", e.actual},
+                                {"passed", e.passed}});
+    for (const auto& p : step.properties)
+        properties.push_back(
+            {{"key", p.key}, {"before", ValueJson(p.before)}, {"after", ValueJson(p.after)}});
+    return {{"line", step.line},
+            {"text", step.text},
+            {"outcome", OutcomeName(step.outcome)},
+            {"message", step.message},
+            {"reload", step.reload},
+            {"changes", std::move(changes)},
+            {"moves", std::move(moves)},
+            {"external", step.external},
+            {"boxes", std::move(boxes)},
+            {"view", step.view},
+            {"expectations", std::move(expectations)},
+            {"properties", std::move(properties)},
+            {"output", step.output}};
+}
 
 void WriteReportPage(std::ostream& out, const SessionRecord& record, const PageInfo& info,
                      Progress* progress) {

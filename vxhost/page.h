@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
 
@@ -29,5 +30,9 @@ inline constexpr size_t kPageRowLimit = 20000;
 // with the recorded changes taken back) and the page's script replays the steps on it.
 void WriteReportPage(std::ostream& out, const SessionRecord& record, const PageInfo& info,
                      Progress* progress = nullptr);
+
+// One step as the page's script reads it: its line, outcome and message, changes (values as
+// [text, kind], null for none), moves, boxes, view, expectations, properties and output.
+nlohmann::ordered_json StepJson(const RecordedStep& step);
 
 }  // namespace vxhost

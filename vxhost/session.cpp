@@ -276,6 +276,7 @@ int Session::RunInteractive(LineSource& source) {
 }
 
 int Session::AskAtTerminal(const host::ShownBox& box) {
+    if (terminal_) terminal_->Showing(box);
     tee_ << "  box " << U8(box.caption) << ": " << U8(box.text) << "\n";
     std::string prompt =
         "  answer (yes/no/ok/cancel, empty for " + AnswerName(box.defaultAnswer) + ")? ";
