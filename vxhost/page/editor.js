@@ -241,6 +241,21 @@
     drawButtons();
   }
 
+  // The selection and the cursor on the rows drawn, without drawing them anew.
+  function markRows() {
+    tbody.querySelectorAll("tr.row").forEach((tr) => {
+      tr.classList.toggle("sel", !tr.dataset.ref && selected.has(tr.dataset.node));
+    });
+    tbody.querySelectorAll("td.cursor").forEach((td) => td.classList.remove("cursor"));
+    if (cursor) {
+      const td = tbody.querySelector(
+        'tr.row:not([data-ref]) td.f[data-node="' + CSS.escape(cursor.id) + '"][data-key="' + CSS.escape(cursor.key) + '"]'
+      );
+      if (td) td.classList.add("cursor");
+    }
+    drawSelection();
+  }
+
   function select(index, how) {
     const e = visible[index];
     if (!e || e.ref || e.ghost) return;
@@ -512,7 +527,8 @@
     select(index, event.shiftKey ? "range" : event.ctrlKey || event.metaKey ? "add" : "one");
     const td = event.target.closest("td.f");
     if (td && !tr.dataset.ref) cursor = { id: td.dataset.node, key: td.dataset.key };
-    render();
+    // The drawn rows keep their elements (a double-click needs both clicks on the same cell).
+    markRows();
     scroller.focus({ preventScroll: true });
   });
 
@@ -521,7 +537,7 @@
     const tr = event.target.closest("tr.row");
     if (!td || !tr || tr.dataset.ref) return;
     cursor = { id: td.dataset.node, key: td.dataset.key };
-    render();
+    markRows();
     startEdit(td.dataset.node, td.dataset.key);
   });
 
