@@ -230,8 +230,10 @@ std::string CoverPasteLine(const json& request, host::HostProject& project) {
 
 int TypeArg(const json& value) {
     if (value.is_number_integer()) {
-        int type = value.get<int>();
-        if (!TypeName(type).empty()) return type;
+        // The type table names a type it does not know by its number ("类型9999").
+        long long number = value.get<long long>();
+        int type = static_cast<int>(number);
+        if (type == number && TypeName(type) != "类型" + std::to_string(type)) return type;
     } else if (value.is_string()) {
         int type = ZjFrondEx::Enum::Text2eQuantityType(FromUtf8(value.get<std::string>()).c_str());
         if (type >= 0) return type;
