@@ -604,8 +604,9 @@
     dirty = data.dirty;
     document.title = "vxhost editor: " + data.estimate.replace(/.*\//, "");
     $("#facts").innerHTML =
-      '<span class="fact">project <b>' + esc(data.project) + '</b></span> <span class="fact">estimate <b>' +
-      esc(data.estimate) + " (" + grouped(data.nodes) + " nodes)</b></span>";
+      '<span class="fact">project <b>' + esc(data.project) + '</b></span> <span class="fact" title="' +
+      esc(data.estimate) + '">estimate <b>' + esc(data.estimate.replace(/.*\//, "")) + " (" + grouped(data.nodes) +
+      " nodes)</b></span>";
     $("#download").setAttribute("download", data.estimate.replace(/.*\//, "").replace(/\.[^.]*$/, "") + ".session");
     flatten();
     render();
