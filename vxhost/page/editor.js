@@ -409,6 +409,11 @@
       });
       kids.set(parent, fresh);
     }
+    // Lists that name a moved node by a reference entry (the other-schemes node) are read again.
+    const moved = new Set(step.moves.map((m) => m.node));
+    const naming = [...kids].filter(([, list]) => list.some((e) => e.ref && moved.has(e.id))).map(([id]) => id);
+    naming.forEach((id) => kids.delete(id));
+    if (naming.length) await loadKids(naming);
     marks = new Map(step.changes.map((c) => [c.node + SEP + c.key, c]));
     touched = new Set(step.changes.map((c) => c.node).concat(step.moves.map((m) => m.node)));
     for (const id of [...selected]) {
