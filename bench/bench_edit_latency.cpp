@@ -15,8 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "commands/CModifyWstCmd_PW.h"
-#include "commands/IDeleteWstCmd.h"
 #include "domain/tree_tools.h"
 #include "services/project_property.h"
 #include "frame/object_creator.h"
@@ -61,6 +59,10 @@ vxhost::GenerateOptions Options(int items) {
     o.depth = 10;
     o.proxies = 10 * items;
     o.schemes = 2 * items;
+    // Two sub-projects of the frame-batch bill mode, for the bill amount and unit commands (the
+    // consumption-item modify stays CModifyWstCmd_PW).
+    o.subProjects = 2;
+    o.batchMode = "框招批次清单";
     o.compact = true;
     return o;
 }
@@ -199,37 +201,85 @@ double TimeWalk(Loaded& l) {
     return Seconds(start, Clock::now());
 }
 
-// --- the edits, as the host program's steps build them ---
+// --- the edits: session lines, as the host program reads them ---
 
-CommandBase* RelationChange(Loaded& l) {
-    CSimpleArray<ZjFrondEx::cmd::ModifyDataValue> records;
-    records.Add(vxhost::FieldRecord(
-        l.item, ToUtf8(ZjFrondEx::Enum::eQuantityFieldType2Text(131).str()), "0"));
-    return new CModifyWstCmd_PW(l.item, records, vxhost::SpecialityOf(l.item), nullptr);
+// The ids the edits name, at one size: the locked bill in the middle of the project, its first
+// consumption item, its project item, the bills after it.
+struct Names {
+    int bill = 0;
+    int item = 0;
+    std::string Bill(int offset = 0) const { return Id('B', bill + offset); }
+    std::string Item() const { return Id('I', item); }
+    static std::string Id(char letter, int number) {
+        std::string id(1, letter);
+        return id.append(std::to_string(number));
+    }
+};
+
+Names NamesOf(const Loaded& l) {
+    Names n;
+    n.bill = (100 * l.items / 2) / 4 * 4;
+    n.item = (n.bill - 1) / 100 + 1;
+    return n;
 }
 
-CommandBase* ContentChange(Loaded& l) {
-    CSimpleArray<ZjFrondEx::cmd::ModifyDataValue> records;
-    records.Add(vxhost::FieldRecord(
-        l.item, ToUtf8(ZjFrondEx::Enum::eQuantityFieldType2Text(8).str()), "0.35"));
-    return new CModifyWstCmd_PW(l.item, records, vxhost::SpecialityOf(l.item), nullptr);
+// A fresh id for an added node at every run (an undone node keeps its id in the model).
+std::string NewId() {
+    static int next = 0;
+    return Names::Id('N', ++next);
 }
 
-// The plug-in's delete command made by key inside the host's delete proxy command.
-CommandBase* Delete(Loaded& l) {
-    sof::framework::IObject* object = createObject(L"solvane.commoncmd.deletewstcmd_pw");
-    auto* command = dynamic_cast<IDeleteWstCmd*>(object);
-    command->AddNode(l.item);
-    command->SetPropertyPage(common::tool::GetPropPageBase(l.project->id.c_str()));
-    command->SetPrjSpeType(ZjFrondEx::Enum::Text2ePrjSpeType(vxhost::SpecialityOf(l.item)));
-    command->SetDelProxy(true);
-    auto pending = std::make_shared<std::unique_ptr<CommandBase>>(command);
-    return new host::CDeleteWstCmdProxy(
-        std::vector<IParallelNode*>{l.item},
-        [pending](const std::vector<IParallelNode*>&) { return pending->release(); });
+std::string ItemId(Loaded& l) {
+    return ToUtf8(std::wstring(l.item->Id()));
 }
 
-using MakeEdit = CommandBase* (*)(Loaded&);
+struct EditLines {
+    const char* name;
+    // Run once before the row (untimed): what the edit needs, such as the clipboard.
+    std::string (*setup)(Loaded&);
+    std::string (*line)(Loaded&);
+};
+
+std::string NoSetup(Loaded&) {
+    return "";
+}
+
+// Ten bills after the edited one: about 1,010 nodes with their proxies.
+std::string CopyTenBills(Loaded& l) {
+    std::string line = "copy";
+    for (int i = 1; i <= 10; ++i) line.append(" ").append(NamesOf(l).Bill(i));
+    return line;
+}
+
+std::string CopyOneBill(Loaded& l) {
+    return "copy " + NamesOf(l).Bill(1);
+}
+
+const EditLines kEdits[] = {
+    {"relation", NoSetup, [](Loaded& l) { return "relation " + ItemId(l) + " 0"; }},
+    {"content", NoSetup, [](Loaded& l) { return "modify " + ItemId(l) + " 含量 0.35"; }},
+    {"delete", NoSetup, [](Loaded& l) { return "delete " + ItemId(l); }},
+    {"scheme", NoSetup, [](Loaded&) { return std::string("scheme SX1 含量 2"); }},
+    {"transport", NoSetup, [](Loaded& l) { return "transport " + ItemId(l); }},
+    {"bill_amount", NoSetup,
+     [](Loaded& l) { return "bill " + NamesOf(l).Bill() + " S1 计算式 12"; }},
+    {"bill_unit", NoSetup, [](Loaded& l) { return "bill " + NamesOf(l).Bill() + " S1 单位 100m"; }},
+    {"set", NoSetup, [](Loaded& l) { return "set " + ItemId(l) + " 市场价 12.5"; }},
+    {"addwast", NoSetup,
+     [](Loaded& l) { return "addwast " + NamesOf(l).Bill() + " " + NewId() + " 5 名称 材料"; }},
+    {"addself", NoSetup,
+     [](Loaded& l) {
+         return "addself " + NamesOf(l).Bill() + " " + NewId() + " 消耗量 名称 材料";
+     }},
+    {"addscheme", NoSetup, [](Loaded&) { return "addscheme S1 " + NewId() + " 5 名称 材料"; }},
+    {"additem", NoSetup,
+     [](Loaded& l) { return "additem " + NamesOf(l).Item() + " " + NewId() + " 名称 新项目"; }},
+    {"modifyitem", NoSetup,
+     [](Loaded& l) { return "modifyitem " + NamesOf(l).Item() + " 名称 新项目"; }},
+    {"paste", CopyTenBills, [](Loaded& l) { return "paste " + NamesOf(l).Item(); }},
+    {"coverpaste", CopyOneBill, [](Loaded& l) { return "coverpaste " + NamesOf(l).Bill(); }},
+    {"precision", NoSetup, [](Loaded&) { return std::string("precision 消耗量 kg 4"); }},
+};
 
 bool Detailed();
 
@@ -286,23 +336,38 @@ void Walk(benchmark::State& state, int items) {
     Results()["walk"][items].push_back(m);
 }
 
-// Each iteration runs the edit and undoes it; a bare walk is timed after each.
-void Edit(benchmark::State& state, const std::string& name, MakeEdit make, int items) {
+// Runs a session line; false when it failed or its command was abandoned.
+bool Run(Loaded& l, const std::string& line) {
+    try {
+        l.session->RunLine(line, 1);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return l.session->Manager().LastError().empty();
+}
+
+// Each iteration runs the edit's line and an undo through the session, which lists the changes
+// of each (into nothing); a bare walk is timed after each.
+void Edit(benchmark::State& state, const EditLines& edit, int items) {
     Loaded& l = Estimate(items);
     SkipUnlessLoaded(state, l);
     host::HostCommandManager& manager = l.session->Manager();
+    const std::string setup = edit.setup(l);
+    if (!setup.empty() && !Run(l, setup)) state.SkipWithError(("cannot run " + setup).c_str());
     // Once before timing: the first run asks the owner-supplied question, fills caches.
-    manager.Execute(make(l));
-    manager.UndoLast();
+    if (!Run(l, edit.line(l)) || manager.GetCount() == 0)
+        state.SkipWithError(("the edit was abandoned: " + edit.line(l)).c_str());
+    Run(l, "undo");
     manager.Clear();
     double walk = 0, execute = 0, undo = 0;
     std::fill(l.observerTime.begin(), l.observerTime.end(), 0.0);
+    const std::string name = edit.name;
     for (auto _ : state) {
-        CommandBase* command = make(l);
+        const std::string line = edit.line(l);
         Clock::time_point t0 = Clock::now();
-        bool ran = manager.Execute(command);
+        bool ran = Run(l, line);
         Clock::time_point t1 = Clock::now();
-        manager.UndoLast();
+        ran = Run(l, "undo") && ran;
         Clock::time_point t2 = Clock::now();
         if (!ran) state.SkipWithError("the edit was abandoned");
         execute += Seconds(t0, t1);
@@ -365,11 +430,6 @@ bool WithMillion() {
     return v && *v && std::string(v) != "0";
 }
 
-const struct {
-    const char* name;
-    MakeEdit make;
-} kEdits[] = {{"relation", RelationChange}, {"content", ContentChange}, {"delete", Delete}};
-
 bool Register() {
     std::vector<int> sizes{kItems10k, kItems100k};
     if (WithMillion()) sizes.push_back(kItems1M);
@@ -379,18 +439,18 @@ bool Register() {
                                      [items](benchmark::State& s) { Walk(s, items); })
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
-        for (const auto& edit : kEdits) {
-            std::string name = edit.name;
-            MakeEdit make = edit.make;
+        for (const EditLines& edit : kEdits) {
             benchmark::RegisterBenchmark(
-                ("EditLatency/" + name + "/" + size).c_str(),
-                [name, make, items](benchmark::State& s) { Edit(s, name, make, items); })
+                ("EditLatency/" + std::string(edit.name) + "/" + size).c_str(),
+                [&edit, items](benchmark::State& s) { Edit(s, edit, items); })
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
         }
     }
     if (WithMillion()) {
-        for (const std::string name : {"walk", "relation", "content", "delete"})
+        std::vector<std::string> names{"walk"};
+        for (const EditLines& edit : kEdits) names.push_back(edit.name);
+        for (const std::string& name : names)
             benchmark::RegisterBenchmark(("EditScaling/" + name).c_str(),
                                          [name](benchmark::State& s) { Scaling(s, name); })
                 ->UseManualTime()

@@ -1,7 +1,7 @@
-# Installs the plug-in's headers: every header of commands/ and notify/, frame/export.h and
-# frame/activator.h (the exported classes), and every header of the plug-in these include by
-# relative path, each in its own folder under VXPW_HEADER_DESTINATION so that the relative includes
-# still hold. Runs when `cmake --install`
+# Installs the plug-in's headers: every header of commands/ and notify/, frame/export.h,
+# frame/activator.h (the exported classes), frame/plugin_api.h (the factory's type and the keys),
+# and every header of the plug-in these include by relative path, each in its own folder under
+# VXPW_HEADER_DESTINATION so that the relative includes still hold. Runs when `cmake --install`
 # runs (package.cmake sets VXPW_SOURCE_DIR and VXPW_HEADER_DESTINATION), so the set follows the
 # sources without a new configure.
 
@@ -24,7 +24,8 @@ endfunction()
 
 function(vxpw_install_plugin_headers source destination)
     file(GLOB pending "${source}/commands/*.h" "${source}/notify/*.h")
-    list(APPEND pending "${source}/frame/export.h" "${source}/frame/activator.h")
+    list(APPEND pending "${source}/frame/export.h" "${source}/frame/activator.h"
+         "${source}/frame/plugin_api.h")
     set(headers)
     while(pending)
         list(POP_FRONT pending header)

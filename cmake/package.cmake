@@ -38,9 +38,14 @@ set_target_properties(vxpwhost PROPERTIES EXPORT_NAME StandIn)
 set_target_properties(VxPwCommonCmd PROPERTIES INSTALL_RPATH "$ORIGIN")
 
 install(TARGETS VxPwCommonCmd vxpw_platform EXPORT VxPwCommonCmdTargets
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Plugin)
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Plugin
+        # Windows: the DLL in bin/, its import library in lib/.
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Plugin
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Plugin)
 install(TARGETS vxpwhost EXPORT VxPwCommonCmdStandInTargets
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT StandIn)
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT StandIn
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT StandIn
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT StandIn)
 
 # The platform's interface headers, all of them; the stand-in's own headers beside them.
 install(DIRECTORY host/include/ DESTINATION ${VXPW_PLATFORM_INCLUDEDIR} COMPONENT Plugin

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../frame/object_creator.h"
+#include "../frame/plugin_api.h"
 #include "frond/delete_cmd.h"
 #include "frond/union_cmd.h"
 #include "../frame/service_locator.h"
@@ -493,7 +494,7 @@ void CDeleteWstCmd_PW::RunNestedDelete(CDeleteWstCmd_PW* command) {
     for (const SavedFlag& saved : command->m_savedFlags) SaveSplitFlag(saved.parent, saved.flag);
 }
 
-VXPW_REGISTER_CLASS(CDeleteWstCmd_PW, L"solvane.commoncmd.deletewstcmd_pw");
+VXPW_REGISTER_CLASS(CDeleteWstCmd_PW, vxpw::keys::kDeleteWstCmd);
 
 // ---- free functions ----
 

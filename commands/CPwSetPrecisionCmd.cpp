@@ -3,7 +3,9 @@
 #include "../frame/fields.h"
 #include "../frame/node_types.h"
 #include "../frame/object_creator.h"
+#include "../frame/plugin_api.h"
 #include "../frame/service_locator.h"
+#include "../notify/repair_writes.h"
 #include "domain/bill_detailed_modify.h"
 #include "domain/pw_toolkits.h"
 #include "domain/quantity.h"
@@ -20,7 +22,7 @@
 #include "services/project_property.h"
 #include "solvane/extension.h"
 
-VXPW_REGISTER_CLASS(CPwSetPrecisionCmd, L"solvane.ui.cmd.SetPrecisionCmdExt");
+VXPW_REGISTER_CLASS(CPwSetPrecisionCmd, vxpw::keys::kSetPrecisionCmdExt);
 
 using common::filter::CFilterFun;
 using frond::commkit::CStringToolkit;
@@ -119,20 +121,32 @@ void CPwSetPrecisionCmd::RoundBill(Node* bill, IPrecisionMgrService* precision,
         RoundSubProjects(bill, table, subPrjIds, decimals);
 }
 
-// The amount of an item that one sub-project holds follows the item's own formula and content.
+// The amount of an item that one sub-project holds follows the item's own formula and content;
+// an item whose formula gives nothing keeps that amount, brought to the precision as any stored
+// batch amount is.
 void CPwSetPrecisionCmd::RecomputeOnlySubProject(Node* bill, model::pc::IValueTable* table,
                                                  const CStringW& subPrjId, int decimals,
                                                  bool hyPcBill) {
     double amount = 0.0;
-    common::tool::CalcWastageAmount(FieldText(bill, FieldKey(FieldNo::Formula)),
-                                    FieldText(bill, FieldKey(FieldNo::Content)), bill, amount);
+    const CStringW failure =
+        common::tool::CalcWastageAmount(FieldText(bill, FieldKey(FieldNo::Formula)),
+                                        FieldText(bill, FieldKey(FieldNo::Content)), bill, amount);
+    if (!failure.IsEmpty()) {
+        const wchar_t* id = subPrjId;
+        RoundSubProjects(bill, table, CVxList<const wchar_t*>{id}, decimals);
+        return;
+    }
     double rounded = DataConvert::FloatRound2(amount, decimals);
     if (IsZero(rounded)) return;
     double old = StoredAmount(table, subPrjId);
     // An amount that already reads so needs neither a store nor a command.
     if (DataConvert::FloatEqual(rounded, old, -1)) return;
     if (hyPcBill)
-        table->SetValue(subPrjId, FieldKey(FieldNo::Amount), CObject(rounded));
+        // Stored straight into the batch model, but as a nested write of this command, so that
+        // its undo gives back exactly what was stored (or that nothing was).
+        m_subCmdMgr.Execute(
+            new vxpw::CBatchValuesCmd(table, subPrjId, FieldKey(FieldNo::Amount), CObject(rounded)),
+            true, false);
     else
         ModifyAmount(bill, subPrjId, rounded, old);
 }

@@ -18,10 +18,10 @@ class IPrecisionMgrService;
 // command runs it nested) or on the stack by the precision notify. In a project whose
 // "插件类型" is "批次造价" it rounds, for each bill item, the amounts ("数量") of the sub-projects
 // to the item's precision; each change is a nested "solvane.cmd.pc.BillDetailedModifyCmd" on the
-// command's own sub-command manager, so that undo takes it back. One change is direct and kept
-// across undo: in an industry-batch bill project, the amount of an item held by a single
-// sub-project, recomputed from the item's formula and content, is stored straight into the batch
-// model. Nothing is reported and nothing is thrown by the command itself.
+// command's own sub-command manager, so that undo takes it back. In an industry-batch bill
+// project the amount of an item held by a single sub-project, recomputed from the item's formula
+// and content, is stored straight into the batch model, by a nested write that undo takes back
+// too. Nothing is reported and nothing is thrown by the command itself.
 class VXPW_API CPwSetPrecisionCmd : public ZjFrondEx::cmd::CommandBaseEx,
                                     public ICmd_SetPrecisionExt {
 public:
@@ -33,7 +33,7 @@ public:
     CPwSetPrecisionCmd& operator=(const CPwSetPrecisionCmd&) = delete;
 
     void ExecuteCommand() override;
-    // Undoes every nested change, newest first; the direct stores stay.
+    // Undoes every nested change, newest first, the direct stores included.
     void ExecuteUndo() override;
     void SetProjectID(const CStringW& projectId) override { m_strProjectId = projectId; }
 

@@ -5,6 +5,10 @@
 
 #include <memory>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace vxpw {
 
 namespace {
@@ -138,6 +142,7 @@ bool DllMain(int reason) {
     return true;
 }
 
+#if !defined(_WIN32)
 namespace {
 
 // The system's load and unload notifications of the shared library. Without a priority the load
@@ -151,6 +156,7 @@ __attribute__((destructor)) void OnLibraryUnload() {
 }
 
 }  // namespace
+#endif
 
 }  // namespace vxpw
 
@@ -160,3 +166,12 @@ extern "C" sof::framework::IObject* createObject(const wchar_t* key) {
     vxpw::PluginObjectCreator creator;
     return creator.createObject(key);
 }
+
+#if defined(_WIN32)
+// The system's entry point of the DLL: its reason codes (process detach 0, attach 1, thread
+// attach 2, detach 3) are the ones logged. The C runtime calls it after constructing the static
+// objects at load and before destroying them at unload.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+    return vxpw::DllMain(static_cast<int>(reason)) ? TRUE : FALSE;
+}
+#endif

@@ -3,13 +3,14 @@
 #include "../frame/fields.h"
 #include "../frame/node_types.h"
 #include "../frame/object_creator.h"
+#include "../frame/plugin_api.h"
 #include "domain/prj_param_toolkit.h"
 #include "frond/convert.h"
 #include "frond/node_views.h"
 #include "frond/object.h"
 #include "services/project_property.h"
 
-VXPW_REGISTER_CLASS(CPwAddProjectItemCmdNotify, L"solvane.ui.PwAddProjectItemCmdNotify");
+VXPW_REGISTER_CLASS(CPwAddProjectItemCmdNotify, vxpw::keys::kAddProjectItemNotify);
 
 using frond::commkit::CommandBase;
 using frond::parallel::IParallelNode;

@@ -5,6 +5,7 @@
 #include "../frame/fields.h"
 #include "../frame/node_types.h"
 #include "../frame/object_creator.h"
+#include "../frame/plugin_api.h"
 #include "added_item_defaults.h"
 #include "domain/wastage_toolkit.h"
 #include "domain/pw_toolkits.h"
@@ -12,7 +13,7 @@
 #include "frond/modify_record.h"
 #include "frond/node_views.h"
 
-VXPW_REGISTER_CLASS(CPwAddWastCmdNotify, L"solvane.ui.CmdNotify.PwAddUserDefineWast");
+VXPW_REGISTER_CLASS(CPwAddWastCmdNotify, vxpw::keys::kAddWastNotify);
 
 using frond::commkit::CommandBase;
 using frond::commkit::CommandManager;

@@ -10,6 +10,7 @@
 #include "../frame/fields.h"
 #include "../frame/node_types.h"
 #include "../frame/object_creator.h"
+#include "../frame/plugin_api.h"
 #include "../frame/service_locator.h"
 #include "domain/cost_toolkit.h"
 #include "domain/pw_toolkits.h"
@@ -25,7 +26,7 @@
 #include "services/project_items.h"
 #include "services/project_property.h"
 
-VXPW_REGISTER_CLASS(CPwAfterPasteCmdNotify, L"solvane.ui.PwAfterPasteCmdNotify");
+VXPW_REGISTER_CLASS(CPwAfterPasteCmdNotify, vxpw::keys::kAfterPasteNotify);
 
 namespace NodeType = vxpw::NodeType;
 namespace FieldNo = vxpw::FieldNo;

@@ -7,6 +7,7 @@
 #include "command_writes.h"
 
 #include "../frame/object_creator.h"
+#include "../frame/plugin_api.h"
 #include "../frame/service_locator.h"
 #include "os/message_box.h"
 #include "solvane/display.h"
@@ -31,7 +32,7 @@
 namespace NodeType = vxpw::NodeType;
 namespace FieldNo = vxpw::FieldNo;
 
-VXPW_REGISTER_CLASS(CPwReCalcJsBillCostCmdNotify, L"solvane.ui.PwReCalcJsBillCostCmdNotify");
+VXPW_REGISTER_CLASS(CPwReCalcJsBillCostCmdNotify, vxpw::keys::kReCalcJsBillCostNotify);
 
 using frond::commkit::CommandBase;
 using frond::commkit::CommandManager;
@@ -244,10 +245,10 @@ bool NoteBill(IParallelNode* node, void* bills) {
 }
 
 // The bills in the tree below root whose comparison a write to one of the nodes can change: a
-// bill that is one of them, lies above one or below one; in the tree's pre-order, as a scan
-// finds them.
-std::vector<IParallelNode*> BillsNear(const std::vector<IParallelNode*>& nodes,
-                                      IParallelNode* root) {
+// bill that is one of them, lies above one or (unless the writes change nothing the nodes below
+// read) below one; in the tree's pre-order, as a scan finds them.
+std::vector<IParallelNode*> BillsNear(const std::vector<IParallelNode*>& nodes, IParallelNode* root,
+                                      bool below) {
     if (!root) return {};
     const std::unordered_set<IParallelNode*> written(nodes.begin(), nodes.end());
     std::unordered_set<IParallelNode*> bills;
@@ -258,7 +259,10 @@ std::vector<IParallelNode*> BillsNear(const std::vector<IParallelNode*>& nodes,
         if (parent && written.count(parent)) continue;
         for (IParallelNode* n = parent; n; n = n->GetParent()) NoteBill(n, &bills);
         CVxList<IParallelNode*> none;
-        CDataTree::GetEnumerator(none, node, &NoteBill, &bills, true);
+        if (below)
+            CDataTree::GetEnumerator(none, node, &NoteBill, &bills, true);
+        else
+            NoteBill(node, &bills);
     }
     std::vector<std::pair<std::vector<int>, IParallelNode*>> placed;
     std::vector<int> place;
@@ -312,16 +316,19 @@ void CPwReCalcJsBillCostCmdNotify::CommandPreComplate(CommandBase* cmd) {
     m_keptIndexed = false;
     m_snapshotBefore = nullptr;
     m_reachOnly = false;
+    m_reachBelow = true;
     m_reach.clear();
     m_unlocksBefore.clear();
     CStringW id = cmd->GetCommandId();
     if (IsAddedItemCommand(id) || id == L"qty.cmd.deletewstcmdproxy" || id == kDeleteDetailId)
         return;
     // A bill that the command cannot reach compares unchanged after it: its snapshot would never
-    // be looked at.
-    m_reachOnly = vxpw::ReachableNodes(cmd, m_reach);
+    // be looked at. A command heard executed just before is run again outside its manager's
+    // usual run, so what its revision event tells need not be all that changes: it is compared
+    // in full.
+    m_reachOnly = cmd != m_lastExecuted && vxpw::ReachableNodes(cmd, m_reach, m_reachBelow);
     if (m_reachOnly)
-        TakeSnapshotOf(BillsNear(m_reach, ItemRoot(m_strProjectId)));
+        TakeSnapshotOf(BillsNear(m_reach, ItemRoot(m_strProjectId), m_reachBelow));
     else
         TakeSnapshot();
     m_snapshotBefore = cmd;
@@ -390,6 +397,7 @@ void CPwReCalcJsBillCostCmdNotify::CommandExecuteComplate(CommandBase* cmd) {
     if (Guard() || !cmd) return;
     // A command seen again starts afresh; what was kept for it is freed.
     m_repairs.Forget(cmd);
+    m_lastExecuted = cmd;
     CStringW id = cmd->GetCommandId();
     if (IsAddedItemCommand(id)) {
         AddedItemRule(cmd);
@@ -404,6 +412,7 @@ void CPwReCalcJsBillCostCmdNotify::CommandExecuteComplate(CommandBase* cmd) {
 }
 
 void CPwReCalcJsBillCostCmdNotify::CommandUndoComplate(CommandBase* cmd) {
+    if (cmd == m_lastExecuted) m_lastExecuted = nullptr;
     if (Guard() || !cmd) return;
     m_repairs.UndoAll(cmd);
 }
@@ -442,8 +451,12 @@ CVxList<IParallelNode*> CPwReCalcJsBillCostCmdNotify::BillsToCompare(CommandBase
         // run, the nodes it could write stand in. A bill that the snapshot did not hold counts as
         // one missing from it.
         std::vector<IParallelNode*> written;
-        if (!vxpw::WrittenNodes(cmd, written)) written = m_reach;
-        for (IParallelNode* bill : BillsNear(written, ItemRoot(m_strProjectId)))
+        bool below = true;
+        if (!vxpw::WrittenNodes(cmd, written, below)) {
+            written = m_reach;
+            below = m_reachBelow;
+        }
+        for (IParallelNode* bill : BillsNear(written, ItemRoot(m_strProjectId), below))
             if (IsLockedJsBill(bill)) locked.Add(bill);
     } else {
         ScanLockedBills(m_strProjectId, locked);

@@ -56,9 +56,8 @@ private:
     void KeepBill(Node* bill, const std::vector<Node*>& costChildren);
     void Compare(frond::commkit::CommandBase* cmd);
     // The locked settlement bills to compare after cmd, in the scan's order: every one, or, after
-    // one of the library's own modify commands (whose snapshot held only the bills its writes
-    // could reach), the ones whose comparison what it wrote can change: the others compare
-    // unchanged.
+    // a command whose writes are known (whose snapshot held only the bills its writes could
+    // reach), the ones whose comparison what it wrote can change: the others compare unchanged.
     CVxList<Node*> BillsToCompare(frond::commkit::CommandBase* cmd);
     // Whether a cost child changed or went away, and whether every changed one is
     // owner-supplied-related.
@@ -97,6 +96,10 @@ private:
     frond::commkit::CommandBase* m_snapshotBefore = nullptr;
     bool m_reachOnly = false;
     std::vector<Node*> m_reach;
+    // Whether what it can write changes what the nodes below those read.
+    bool m_reachBelow = true;
+    // The command heard executed last, until it is undone.
+    frond::commkit::CommandBase* m_lastExecuted = nullptr;
     // The unlock field of every bill the snapshot saw before the command: an unlock of a bill whose
     // field the command wrote leaves that field to the command's undo.
     std::unordered_map<Node*, UnlockField> m_unlocksBefore;

@@ -5,6 +5,7 @@
 #include "../frame/fields.h"
 #include "../frame/node_types.h"
 #include "../frame/object_creator.h"
+#include "../frame/plugin_api.h"
 #include "../frame/service_locator.h"
 #include "repair_writes.h"
 #include "domain/editor_parts.h"
@@ -24,7 +25,7 @@
 namespace NodeType = vxpw::NodeType;
 namespace FieldNo = vxpw::FieldNo;
 
-VXPW_REGISTER_CLASS(CPwSchemeModifySignCmdNotify, L"solvane.ui.PwSchemeModifySignCmdNotify");
+VXPW_REGISTER_CLASS(CPwSchemeModifySignCmdNotify, vxpw::keys::kSchemeModifySignNotify);
 
 using common::filter::CFilterFun;
 using frond::commkit::CommandBase;

@@ -3,6 +3,7 @@
 #include "../frame/fields.h"
 #include "../frame/node_types.h"
 #include "../frame/object_creator.h"
+#include "../frame/plugin_api.h"
 #include "../frame/service_locator.h"
 #include "added_item_defaults.h"
 #include "domain/pw_toolkits.h"
@@ -13,7 +14,7 @@
 #include "frond/tree.h"
 #include "services/project_items.h"
 
-VXPW_REGISTER_CLASS(CPwSelfWastCmdNotify, L"solvane.ui.CmdNotify.PwAddSelfQuantity");
+VXPW_REGISTER_CLASS(CPwSelfWastCmdNotify, vxpw::keys::kSelfWastNotify);
 
 using frond::commkit::CommandBase;
 using frond::parallel::IParallelNode;

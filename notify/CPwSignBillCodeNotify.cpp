@@ -8,6 +8,7 @@
 #include "../frame/fields.h"
 #include "../frame/node_types.h"
 #include "../frame/object_creator.h"
+#include "../frame/plugin_api.h"
 #include "../frame/service_locator.h"
 #include "domain/batch_model.h"
 #include "domain/bill_sign.h"
@@ -19,7 +20,7 @@
 #include "services/project_items.h"
 #include "services/project_property.h"
 
-VXPW_REGISTER_CLASS(CPwSignBillCodeNotify, L"solvane.ui.CmdNotify.PwSignBillCode");
+VXPW_REGISTER_CLASS(CPwSignBillCodeNotify, vxpw::keys::kSignBillCodeNotify);
 
 using frond::commkit::CommandBase;
 using frond::commkit::CommandManager;

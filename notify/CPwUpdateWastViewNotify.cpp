@@ -3,12 +3,13 @@
 #include <new>
 
 #include "../frame/object_creator.h"
+#include "../frame/plugin_api.h"
 #include "domain/editor_parts.h"
 #include "frond/command_base.h"
 #include "frond/command_notify.h"
 #include "NotifyFrame.h"
 
-VXPW_REGISTER_CLASS(CPwUpdateWastViewNotify, L"solvane.ui.CmdNotify.UpdateTfEditorNotify");
+VXPW_REGISTER_CLASS(CPwUpdateWastViewNotify, vxpw::keys::kUpdateWastViewNotify);
 
 void CPwUpdateWastViewNotify::CommandExecuteComplate(frond::commkit::CommandBase* cmd) {
     Forward(Event::Execute, cmd);

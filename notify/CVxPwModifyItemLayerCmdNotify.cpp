@@ -8,6 +8,7 @@
 #include "../frame/fields.h"
 #include "../frame/node_types.h"
 #include "../frame/object_creator.h"
+#include "../frame/plugin_api.h"
 #include "../frame/service_locator.h"
 #include "added_item_defaults.h"
 #include "repair_writes.h"
@@ -18,7 +19,7 @@
 #include "frond/object.h"
 #include "services/pc_model.h"
 
-VXPW_REGISTER_CLASS(CVxPwModifyItemLayerCmdNotify, L"solvane.ui.CmdNotify.ModifyItemLayerCmd");
+VXPW_REGISTER_CLASS(CVxPwModifyItemLayerCmdNotify, vxpw::keys::kModifyItemLayerNotify);
 
 using frond::commkit::CommandBase;
 using frond::commkit::CommandManager;

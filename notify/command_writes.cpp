@@ -3,8 +3,10 @@
 #include <typeinfo>
 #include <unordered_set>
 
+#include "../commands/CBillAmountModifyCmd.h"
 #include "../commands/CModifyWstCmd_HYPC.h"
 #include "../commands/CModifyWstCmd_PW.h"
+#include "../commands/CSchemeItemModifyCmd.h"
 #include "domain/modify_wst_cmd.h"
 #include "frond/command_manager.h"
 #include "frond/modify_cmd.h"
@@ -59,22 +61,32 @@ bool IsKnownModify(CommandBase* cmd) {
     return cmd && (IsExactly<CModifyWstCmd_PW>(cmd) || IsExactly<CModifyWstCmd_HYPC>(cmd));
 }
 
-}  // namespace
-
-bool WrittenNodes(CommandBase* cmd, std::vector<IParallelNode*>& out) {
-    out.clear();
-    if (!IsKnownModify(cmd)) return false;
-    return AppendNested(dynamic_cast<common::cmd::CModifyWstCmd*>(cmd), out);
+// The library's commands that write their node and what follows from it below, through proxies
+// and the nodes a norm item lists, with nested commands of their own.
+bool IsSubtreeWriter(CommandBase* cmd) {
+    return cmd && (IsExactly<CSchemeItemModifyCmd>(cmd) || IsExactly<CBillAmountModifyCmd>(cmd));
 }
 
-bool ReachableNodes(CommandBase* cmd, std::vector<IParallelNode*>& out) {
-    out.clear();
-    if (!IsKnownModify(cmd)) return false;
-    IParallelNode* node = dynamic_cast<ZjFrondEx::cmd::CModifyCmd*>(cmd)->GetFocusNode();
-    std::vector<IParallelNode*> stack{node};
-    if (IParallelNode* parent = node ? node->GetParent() : nullptr;
-        parent && parent->GetType() == NodeType::Wastage)
-        stack.push_back(parent);
+// The host's modify command that writes its records into its node and nothing else.
+bool IsFieldWriter(CommandBase* cmd) {
+    return cmd && IsExactly<ZjFrondEx::cmd::CModifyCmd>(cmd);
+}
+
+// Whether the records of a field writer change what the nodes below its node read: a project
+// item's speciality decides which consumption items below it are cost items.
+bool WritesBelow(CommandBase* cmd) {
+    static const CStringW speciality = L"专业类型";
+    CSimpleArray<ZjFrondEx::cmd::ModifyDataValue>* records =
+        dynamic_cast<ZjFrondEx::cmd::CModifyCmd*>(cmd)->GetModify();
+    if (!records) return true;
+    for (int i = 0; i < records->GetSize(); ++i)
+        if ((*records)[i].key == speciality) return true;
+    return false;
+}
+
+// Every node reached from the start nodes: the nodes below them, the item of each proxy met and
+// what is below it, and, with lists, the nodes each node lists as its dependents.
+void Expand(std::vector<IParallelNode*> stack, bool lists, std::vector<IParallelNode*>& out) {
     std::unordered_set<IParallelNode*> reached;
     while (!stack.empty()) {
         IParallelNode* n = stack.back();
@@ -83,8 +95,59 @@ bool ReachableNodes(CommandBase* cmd, std::vector<IParallelNode*>& out) {
         out.push_back(n);
         if (auto* proxy = NodeCast<model::quantity::IWastageProxy>(n))
             stack.push_back(proxy->GetRealWastage());
+        if (lists) {
+            const bool create = false;
+            if (CVxList<IParallelNode*>* listed = n->GetChildList(create))
+                for (int i = 0; i < listed->GetCount(); ++i) stack.push_back(listed->GetAt(i));
+        }
         for (int i = n->GetChildCount() - 1; i >= 0; --i) stack.push_back(n->GetChild(i));
     }
+}
+
+// The command's node, and for a part of a split item its parent.
+std::vector<IParallelNode*> StartNodes(CommandBase* cmd) {
+    IParallelNode* node = cmd->GetFocusNode();
+    std::vector<IParallelNode*> start{node};
+    if (IParallelNode* parent = node ? node->GetParent() : nullptr;
+        parent && parent->GetType() == NodeType::Wastage)
+        start.push_back(parent);
+    return start;
+}
+
+bool IsFieldWriterById(CommandBase* cmd) {
+    return cmd && dynamic_cast<ZjFrondEx::cmd::CModifyCmd*>(cmd) &&
+           cmd->GetCommandId() == L"comp.cmd.modifyprojectitem";
+}
+
+}  // namespace
+
+bool WrittenNodes(CommandBase* cmd, std::vector<IParallelNode*>& out, bool& below) {
+    out.clear();
+    below = true;
+    if (IsSubtreeWriter(cmd)) return ReachableNodes(cmd, out, below);
+    if (IsFieldWriter(cmd) || IsFieldWriterById(cmd)) {
+        below = WritesBelow(cmd);
+        AppendDealt(dynamic_cast<ZjFrondEx::cmd::CModifyCmd*>(cmd), out);
+        return true;
+    }
+    if (!IsKnownModify(cmd)) return false;
+    return AppendNested(dynamic_cast<common::cmd::CModifyWstCmd*>(cmd), out);
+}
+
+bool ReachableNodes(CommandBase* cmd, std::vector<IParallelNode*>& out, bool& below) {
+    out.clear();
+    below = true;
+    if (IsFieldWriter(cmd) || IsFieldWriterById(cmd)) {
+        below = WritesBelow(cmd);
+        if (IParallelNode* node = cmd->GetFocusNode()) out.push_back(node);
+        return true;
+    }
+    if (IsSubtreeWriter(cmd)) {
+        Expand(StartNodes(cmd), true, out);
+        return true;
+    }
+    if (!IsKnownModify(cmd)) return false;
+    Expand(StartNodes(cmd), false, out);
     return true;
 }
 

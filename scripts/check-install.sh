@@ -36,7 +36,7 @@ cmake --build "$work/example" -j "$jobs" >/dev/null
 "$work/example/minimal_host"
 
 cmake --install "$build" --prefix "$work/plugin-only" --component Plugin >/dev/null
-if [ -e "$work/plugin-only/lib/libvxpwhost.so" ] ||
+if compgen -G "$work/plugin-only/lib/libvxpwhost.so*" >/dev/null ||
   [ -e "$work/plugin-only/include/VxPwCommonCmd/platform/standin" ]; then
   echo "check-install: the Plugin component installs the stand-in" >&2
   exit 1

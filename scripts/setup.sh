@@ -6,11 +6,12 @@ set -euo pipefail
 # libcpp-httplib-dev: the web server of `vxhost serve`; chromium and a
 # CJK font: the browser test of its session report and the report's screenshot; librapidcheck-dev:
 # the property tests; libpugixml-dev: the stand-in's clipboard documents; libmuparser-dev: the
-# formula benchmark's reference; clang and libclang-rt-14-dev (libFuzzer and the sanitizer
-# runtimes): the fuzz targets (scripts/fuzz.sh).
+# formula benchmark's reference; libsimdjson-dev: the load benchmark's second reference (linked
+# into the benchmark only); clang and libclang-rt-14-dev (libFuzzer and the sanitizer
+# runtimes): the fuzz targets (scripts/fuzz.sh); doxygen: the API reference.
 packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libedit-dev
-  libcli11-dev libcpp-httplib-dev chromium fonts-wqy-microhei librapidcheck-dev libpugixml-dev libmuparser-dev clang
-  libclang-rt-14-dev)
+  libcli11-dev libcpp-httplib-dev chromium fonts-wqy-microhei librapidcheck-dev libpugixml-dev
+  libmuparser-dev libsimdjson-dev clang libclang-rt-14-dev doxygen)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -54,7 +54,7 @@ void RequireNoOther(const ProjectState& expected, const ProjectState& actual,
     if (!left.empty()) Fail(what + ":" + Describe(left));
 }
 
-// The precision settings of every project: no undoable step changes them.
+// The precision settings of every project: undo and redo give them back as they were.
 std::string PrecisionOfAll() {
     std::string out;
     for (const auto& p : host::HostModel::Get().Projects())
@@ -128,9 +128,10 @@ void SessionUndoesAndRedoesExactly(host::HostProject& project, const std::vector
         passed.push_back(StateOfAll(true));
     }
     // The furthest state the session reached: what redoing everything gives back. Undoing
-    // everything stops at the direct steps' commands (the precision command's among them).
+    // everything stops at the direct steps' commands.
     RedoEverything(manager);
     const ProjectState end = StateOfAll(true);
+    const std::string endPrecision = PrecisionOfAll();
     while (manager.GetCount() > directCommands)
         if (!manager.UndoLast()) Fail("an undo failed: " + ToUtf8(manager.LastError()));
     RequireNoOther(start, WithoutNewOutOfTree(StateOfAll(true), start), passed, kept,
@@ -139,7 +140,7 @@ void SessionUndoesAndRedoesExactly(host::HostProject& project, const std::vector
     RedoEverything(manager);
     RequireNoOther(end, WithoutNewOutOfTree(StateOfAll(true), end), passed, kept,
                    "redo to the end");
-    RequireSamePrecision(precision, "redo to the end");
+    RequireSamePrecision(endPrecision, "redo to the end");
 }
 
 void NoteSessionEstimate(const std::string& text) {

@@ -712,8 +712,6 @@ std::string ModifyBillQuantities(const Targets& t, NewIds&) {
 const std::vector<StepKind>& SessionSteps() {
     // A command that lands joins here with an entry of its own: its name, a weight, how its
     // session line is drawn and (when it is no session verb of the host program) how it runs.
-    // The precision command is among the direct steps: its observer's rounded amounts stay when
-    // it is undone, and every command redone after that reads them.
     static const std::vector<StepKind> kinds = {
         {"modify", 10, Modify, AsSessionLine},
         {"relation", 6, Relation, AsSessionLine},
@@ -727,6 +725,7 @@ const std::vector<StepKind>& SessionSteps() {
         {"addwast", 4, AddWast, AsSessionLine},
         {"addself", 4, AddSelf, AsSessionLine},
         {"addscheme", 3, AddScheme, AsSessionLine},
+        {"precision", 2, Precision, AsSessionLine},
         {"additem", 3, AddItem, AsSessionLine},
         {"modifyitem", 3, ModifyItem, AsSessionLine},
         {"billquantities", 3, ModifyBillQuantities, AsSessionLine},
@@ -791,7 +790,6 @@ const std::vector<StepKind>& DamagedSessionSteps() {
 const std::vector<StepKind>& DirectSteps() {
     static const std::vector<StepKind> kinds = {
         {"transport --direct", 1, DirectTransport, AsSessionLine},
-        {"precision", 1, Precision, AsSessionLine},
         {"splitflag", 2, SplitFlag, WriteSplitFlag},
     };
     return kinds;
@@ -860,13 +858,6 @@ const std::vector<KeptWrite>& DirectWrites() {
          [](const Difference& d, const Comparison& c) {
              return IsOfType(c.expected, NodeOfPlace(d.place), 3) && IsField(d, {"解锁重算"}) &&
                     d.actual == "1#1";
-         }},
-        {"the precision observer recomputes and rounds the amounts of schemes, quantity-editor "
-         "nodes and resources directly",
-         [](const Difference& d, const Comparison&) { return IsField(d, {"数量"}); }},
-        {"in a batch-cost project the precision command rounds the batch amounts of the bills",
-         [](const Difference& d, const Comparison&) {
-             return WhatOfPlace(d.place).rfind("batch ", 0) == 0;
          }},
         {"a split flag of another value or kind is written straight into its node",
          [](const Difference& d, const Comparison&) { return IsField(d, {"拆分"}); }},

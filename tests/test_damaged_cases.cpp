@@ -146,16 +146,22 @@ TEST_F(DamagedCaseTest, EveryCommandOnDamagedContentEndsCleanlyAndIsUndoneExactl
 
 // The precision observer recomputes every node a norm item lists, and what those list, at any
 // depth: lists that hold their own node, the bill, the project item and each other end the walk
-// all the same, each node recomputed (its amount written as a number).
+// all the same. None of these nodes has a formula that gives an amount, so each keeps what it
+// stored: N1 its whole number, B1 its text, the others no amount at all.
 TEST_F(DamagedCaseTest, PrecisionOverDependentListCyclesEnds) {
     LoadDamaged();
     Run("precision 消耗量 kg 2\n");
-    for (const char* id : {"N1", "N2", "R1", "I1", "B1"}) {
-        SCOPED_TRACE(id);
-        const CObject* amount = Node(id)->GetFieldValue(L"数量");
-        ASSERT_NE(amount, nullptr);
-        EXPECT_EQ(amount->GetKind(), CObject::Kind::Double);
-        EXPECT_TRUE(std::isfinite(amount->ToDouble()));
+    const struct {
+        const char* id;
+        const char* amount;  // text#kind, "-" for none
+    } cases[] = {{"N1", "2#1"}, {"N2", "-"}, {"R1", "-"}, {"I1", "-"}, {"B1", "abc#0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const CObject* amount = Node(c.id)->GetFieldValue(L"数量");
+        EXPECT_EQ(amount ? vxtest::U8(amount->ToString()) + "#" +
+                               std::to_string(static_cast<int>(amount->GetKind()))
+                         : "-",
+                  c.amount);
     }
     EXPECT_EQ(out_.str().find("  box "), std::string::npos) << out_.str();
 }

@@ -596,22 +596,24 @@ TEST_F(NestedFailureTest, ARedoFailingAtAnyNestedStepLeavesTheCommandUndoneAndRe
 }
 
 // The precision observer stores the amount of a bill that one sub-project holds again, through
-// a nested command of its own batch recalculation; when that command fails, the command the
-// observer heard is abandoned as a whole, nothing of the recalculation kept.
+// a nested command of its own batch recalculation (the third nested step, after its writes of
+// B1's and W1's amounts); when that command fails, the command the observer heard is abandoned
+// as a whole, nothing of the recalculation kept.
 TEST_F(ExceptionPathTest, AFailedBatchRecalculationOfThePrecisionObserverAbandonsTheCommand) {
     Open(OneSubProjectEstimate());
     std::unique_ptr<sof::framework::IObject> object;
     auto* notify = vxtest::AttachObserver(object, L"solvane.ui.PwPrecisionCmdNotify", Manager());
     ASSERT_NE(notify, nullptr);
     const vxtest::ProjectState before = vxtest::StateOfAll(true);
-    host::NestedCommandSeam::FailAt(1, kNestedFailure);
+    host::NestedCommandSeam::FailAt(3, kNestedFailure);
     Run("set B1 含量 3");
     const int steps = host::NestedCommandSeam::Steps();
     ExpectFailedAsNothing(before, 0, 0, U8(std::wstring(kNestedFailure)));
-    // Run cleanly, the recalculation stores the amount through that one nested command.
+    // Run cleanly, the recalculation stores the amount through that nested command, which the
+    // step of the recalculation itself follows.
     host::NestedCommandSeam::Reset();
     Run("set B1 含量 3");
-    EXPECT_EQ(steps, host::NestedCommandSeam::Steps());
+    EXPECT_EQ(steps + 1, host::NestedCommandSeam::Steps());
     EXPECT_EQ(U8(host::FindBatchModel(L"P1")
                      ->GetValueTable(Node(L"B1"))
                      ->GetValue(L"S1", L"数量")

@@ -167,6 +167,12 @@ TEST(FormulaCalculator, FoldedConstantsGiveTheUnfoldedResults) {
         double expected;  // the formula's operations in C++, in its order
     };
     const double x = -0.1;
+    // The calculator's powers come from the C library at run time; a power folded by the
+    // compiler may differ from it in the last place (mingw's pow(10, -4)).
+    auto RunTimePow = [](double base, double exponent) {
+        volatile double b = base;
+        return std::pow(b, exponent);
+    };
     const Case cases[] = {
         {L"0.1+0.2+x", x, (0.1 + 0.2) + x},
         {L"x+0.1+0.2", x, (x + 0.1) + 0.2},  // not x+(0.1+0.2)
@@ -178,7 +184,7 @@ TEST(FormulaCalculator, FoldedConstantsGiveTheUnfoldedResults) {
         {L"-(0.3-0.1)*x", 3, -(0.3 - 0.1) * 3},
         {L"x/(0.3-0.1)", 1, 1 / (0.3 - 0.1)},
         {L"x-(-x)", 2, 4},
-        {L"10^-2^2*x", 1, std::pow(10, -4.0)},
+        {L"10^-2^2*x", 1, RunTimePow(10, -4.0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(ToUtf8(c.formula));
@@ -244,6 +250,60 @@ TEST(FormulaCalculator, SlotsAndBindingsSetTheSameVariables) {
     ASSERT_EQ(calc.AnalyseFormula(L"父级量"), 1);
     EXPECT_EQ(calc.CalculateAnalyse(result), 0);
     EXPECT_EQ(calc.GetLastError().str(), L"变量“父级量”未赋值");
+}
+
+// A formula of one operand and one operation is calculated inline; what that path cannot answer
+// (a zero divisor, a result that is no number, an error still shown) is answered as by the full
+// calculation. Squares are products, as exact as a multiplication.
+TEST(FormulaCalculator, ShortFormulasAnswerAsLongOnes) {
+    struct Case {
+        const wchar_t* formula;
+        double x;
+        const wchar_t* error;  // nullptr: x's expected result below
+        double expected;
+    };
+    const Case cases[] = {
+        {L"1*(2.5)*x", 4, nullptr, 10},
+        {L"x/4", 2, nullptr, 0.5},
+        {L"3-x", 5, nullptr, -2},
+        {L"x", 0.25, nullptr, 0.25},
+        {L"2/x", 0, L"除数为零", 0},
+        {L"x/0", 1, L"除数为零", 0},
+        {L"x*1e300", 1e10, L"计算结果无效", 0},
+        {L"x", INFINITY, L"计算结果无效", 0},
+        {L"x^2", 0.1, nullptr, 0.1 * 0.1},
+        {L"(x+1)^2", 1e-9, nullptr, (1e-9 + 1) * (1e-9 + 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.formula));
+        CFormulaCalculator2 calc;
+        ASSERT_EQ(calc.AnalyseFormula(c.formula), 1);
+        double result = -1;
+        ASSERT_EQ(calc.CalculateAnalyse(result), 0);  // x has no value yet
+        EXPECT_EQ(calc.GetLastError().str(), L"变量“x”未赋值");
+        ASSERT_EQ(calc.SetVariableValue(L"x", c.x), 1);
+        EXPECT_EQ(calc.CalculateAnalyse(result), c.error ? 0 : 1);
+        EXPECT_EQ(calc.GetLastError().str(), c.error ? c.error : L"");
+        EXPECT_EQ(result, c.error ? -1 : c.expected);
+    }
+}
+
+// Names are compared first with the variable after the one set last; any order is taken.
+TEST(FormulaCalculator, SetsValuesByNameInAnyOrder) {
+    CFormulaCalculator2 calc;
+    ASSERT_EQ(calc.AnalyseFormula(L"a-含量*b+含"), 1);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(calc.SetVariableValue(L"含", 100), 1);
+        ASSERT_EQ(calc.SetVariableValue(L"b", 3), 1);
+        ASSERT_EQ(calc.SetVariableValue(L"a", 1), 1);
+        EXPECT_EQ(calc.SetVariableValue(L"含量量", 9), 0);
+        EXPECT_EQ(calc.SetVariableValue(L"", 9), 0);
+        EXPECT_EQ(calc.SetVariableValue(nullptr, 9), 0);
+        ASSERT_EQ(calc.SetVariableValue(L"含量", 2 + round), 1);
+        double result = 0;
+        ASSERT_EQ(calc.CalculateAnalyse(result), 1);
+        EXPECT_EQ(result, 1 - (2 + round) * 3 + 100);
+    }
 }
 
 // Formulas with many variables look names up through an index: each name once, in order.

@@ -161,15 +161,17 @@ std::string WideEstimate() {
                     Id("W", kWidth / 2), Id("W", kWidth / 4));
 }
 
-// The step kinds of the sessions, and the precision command (a direct step of the sessions, for
-// its observer's writes stay when it is undone) on the wide estimate as well.
+// The step kinds of the sessions, the precision command with a fixed change (on the wide
+// estimate as well).
 std::vector<vxtest::StepKind> StepKinds() {
     std::vector<vxtest::StepKind> kinds = vxtest::SessionSteps();
-    kinds.push_back({"precision", 1,
-                     [](const vxtest::Targets&, vxtest::NewIds&) {
-                         return std::string("precision 消耗量 kg 3");
-                     },
-                     [](vxhost::Session& s, const std::string& line) { s.RunLine(line, 0); }});
+    for (vxtest::StepKind& kind : kinds)
+        if (std::string(kind.name) == "precision")
+            kind = {"precision", 1,
+                    [](const vxtest::Targets&, vxtest::NewIds&) {
+                        return std::string("precision 消耗量 kg 3");
+                    },
+                    [](vxhost::Session& s, const std::string& line) { s.RunLine(line, 0); }};
     return kinds;
 }
 
@@ -360,10 +362,7 @@ struct Loaded {
 
 // Runs a step kind on the chosen nodes of the estimate as its writes require.
 void RunOn(Loaded& loaded, const vxtest::StepKind& kind, const std::set<std::string>& chosen) {
-    if (std::string(kind.name) == "precision")
-        loaded.RunDirect(kind, chosen, vxtest::DirectWrites());
-    else
-        loaded.RunAndTakeBack(kind, chosen);
+    loaded.RunAndTakeBack(kind, chosen);
 }
 
 std::unique_ptr<Loaded>& DeepTree() {

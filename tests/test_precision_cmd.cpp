@@ -199,20 +199,27 @@ TEST_F(PrecisionCmdTest, ProjectsItDoesNotWorkOnAreLeftAsTheyWere) {
 TEST_F(PrecisionCmdTest, TheSingleSubProjectRule) {
     const struct {
         const char* name;
+        const wchar_t* formula;
         const wchar_t* content;
         CObject stored;
         const char* amount;  // B3's S1 after execution
         int nested;          // nested commands of the execution
     } cases[] = {
-        {"recomputed and rounded", L"3.14159", CObject(5.0), "3.14#2", 2},
-        {"rounded to 0: unchanged", L"0.001", CObject(5.0), "5#2", 1},
-        {"already so: no command", L"3.14159", CObject(3.14), "3.14#2", 1},
-        {"no amount from the formula", L"", CObject(5.0), "5#2", 1},
+        {"recomputed and rounded", L"含量", L"3.14159", CObject(5.0), "3.14#2", 2},
+        {"rounded to 0: unchanged", L"含量", L"0.001", CObject(5.0), "5#2", 1},
+        {"already so: no command", L"含量", L"3.14159", CObject(3.14), "3.14#2", 1},
+        {"an empty content counts 0: unchanged", L"含量", L"", CObject(5.0), "5#2", 1},
+        // A formula that gives nothing leaves the stored amount, brought to the precision.
+        {"no formula: the stored amount rounded", L"", L"3.14159", CObject(5.678), "5.68#2", 2},
+        {"no formula, already so", L"", L"3.14159", CObject(5), "5#1", 1},
+        {"no formula, rounding to 0: unchanged", L"", L"", CObject(0.004), "0.004#2", 1},
+        {"a formula that cannot be read", L"含量*", L"1", CObject(5.678), "5.68#2", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         host::HostModel::Reset();
         Build();
+        b3->SetFieldValue(L"计算式", CObject(c.formula));
         b3->SetFieldValue(L"含量", CObject(c.content));
         host::FindBatchModel(L"P1")->TableOf(b3)->Put(L"S1", L"数量", c.stored);
         CPwSetPrecisionCmd cmd;
@@ -224,19 +231,38 @@ TEST_F(PrecisionCmdTest, TheSingleSubProjectRule) {
 }
 
 // In an industry-batch bill project the recomputed amount of a single sub-project is stored
-// straight into the batch model: a direct write that undo keeps on purpose.
-TEST_F(PrecisionCmdTest, IndustryBatchBillProjectStoresTheSingleAmountDirectlyAndUndoKeepsIt) {
+// straight into the batch model, by a nested write: undo gives back exactly what was stored,
+// value and kind, and so does the undo after a redo.
+TEST_F(PrecisionCmdTest, IndustryBatchBillProjectStoresTheSingleAmountDirectlyAndUndoGivesItBack) {
     Project().page.Set(L"批次工程模式", L"行业批次清单");
-    CPwSetPrecisionCmd cmd;
-    cmd.SetProjectID(L"P1");
-    cmd.ExecuteCommand();
-    EXPECT_EQ(Amount(b3, L"S1"), "3.14#2");
-    EXPECT_EQ(Amount(b1, L"S1"), "1.23#2");
-    EXPECT_EQ(cmd.TEST_NestedCount(), 1) << "only B1's change is a nested command";
-    EXPECT_EQ(Modifies().size(), 1u);
-    cmd.ExecuteUndo();
-    EXPECT_EQ(Amount(b1, L"S1"), "1.2345#2");
-    EXPECT_EQ(Amount(b3, L"S1"), "3.14#2") << "the direct store survives undo";
+    const struct {
+        const char* name;
+        CObject stored;  // B3's S1 before
+        const char* back;
+    } cases[] = {
+        {"a number", CObject(5.0), "5#2"},
+        {"a whole number", CObject(5), "5#1"},
+        {"a text", CObject(L"5"), "5#0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::FindBatchModel(L"P1")->TableOf(b3)->Put(L"S1", L"数量", c.stored);
+        Model().ClearCalls();
+        CPwSetPrecisionCmd cmd;
+        cmd.SetProjectID(L"P1");
+        cmd.ExecuteCommand();
+        EXPECT_EQ(Amount(b3, L"S1"), "3.14#2");
+        EXPECT_EQ(Amount(b1, L"S1"), "1.23#2");
+        EXPECT_EQ(cmd.TEST_NestedCount(), 2) << "B1's change and B3's store";
+        EXPECT_EQ(Modifies().size(), 1u) << "B3's store is no batch-amount command";
+        cmd.ExecuteUndo();
+        EXPECT_EQ(Amount(b1, L"S1"), "1.2345#2");
+        EXPECT_EQ(Amount(b3, L"S1"), c.back);
+        cmd.ExecuteRedo();
+        EXPECT_EQ(Amount(b3, L"S1"), "3.14#2");
+        cmd.ExecuteUndo();
+        EXPECT_EQ(Amount(b3, L"S1"), c.back);
+    }
 }
 
 TEST_F(PrecisionCmdTest, AChangeWhoseCommandCannotBeMadeIsSkipped) {

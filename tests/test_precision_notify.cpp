@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,7 +113,7 @@ TEST_F(PrecisionNotifyTest, FullUpdateRecomputesEveryEditorNodeAndClearsTheReque
     EXPECT_EQ(Amount(w2), "1.3#2");
     EXPECT_EQ(Amount(s1), "3#2") << "scheme, 0 places";
     EXPECT_EQ(Amount(l1), "1#2") << "resource, 0 places";
-    EXPECT_EQ(Amount(m1), "0#2") << "no formula: the starting 0 is written";
+    EXPECT_EQ(Amount(m1), "5#1") << "no formula: the stored amount stays, value and kind";
     EXPECT_FALSE(settings->NeedUpdateAll());
     ASSERT_EQ(Model().CallCount(L"SetNeedUpdateAll"), 1);
     EXPECT_EQ(Model().LastCall(L"SetNeedUpdateAll")->args, std::vector<std::wstring>{L"off"});
@@ -232,7 +233,7 @@ TEST_F(PrecisionNotifyTest, DependentListsAreFollowedToAnyDepthAndLoopsEnd) {
              return std::vector<HostNode*>{r1, r2, r3, y};
          },
          {1, 1, 1, 1}},
-        {"two lists sharing a node (each reaches it)",
+        {"two lists sharing a node (computed once, after both)",
          [&] {
              HostNode *r1 = norm(L"R1"), *r2 = norm(L"R2"), *r3 = norm(L"R3"), *y = norm(L"Y");
              lists(r1, {r2, r3});
@@ -240,14 +241,14 @@ TEST_F(PrecisionNotifyTest, DependentListsAreFollowedToAnyDepthAndLoopsEnd) {
              lists(r3, {y});
              return std::vector<HostNode*>{r1, r2, r3, y};
          },
-         {1, 1, 1, 2}},
+         {1, 1, 1, 1}},
         {"a node that lists itself",
          [&] {
              HostNode* r1 = norm(L"R1");
              lists(r1, {r1});
              return std::vector<HostNode*>{r1};
          },
-         {2}},
+         {1}},
         {"two nodes that list each other",
          [&] {
              HostNode *r1 = norm(L"R1"), *r2 = norm(L"R2");
@@ -255,7 +256,7 @@ TEST_F(PrecisionNotifyTest, DependentListsAreFollowedToAnyDepthAndLoopsEnd) {
              lists(r2, {r1});
              return std::vector<HostNode*>{r1, r2};
          },
-         {2, 1}},
+         {1, 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -271,6 +272,100 @@ TEST_F(PrecisionNotifyTest, DependentListsAreFollowedToAnyDepthAndLoopsEnd) {
     }
 }
 
+// Each node is computed once and after what it depends on: its parent, whose amount its formula
+// reads, and the nodes that list it. Under the bill B (amount 2): P (formula "2", stored 99) and
+// D below it (1.23456 per unit of P); the norm items A, C and N ("1"). Entered once per update,
+// N's list would have D computed from P's 99 before P is recomputed.
+TEST_F(PrecisionNotifyTest, EachNodeIsComputedOnceAfterWhatItDependsOn) {
+    OpenNotify open;
+    HostNode* under = Add(Project().itemRoot, 3, L"B", {{L"数量", CObject(2.0)}});
+    auto lists = [](HostNode* owner, std::vector<IParallelNode*> nodes) {
+        for (IParallelNode* n : nodes) owner->GetChildList(true)->Add(n);
+    };
+    const struct {
+        const char* name;
+        // Lists of A, C, N; the walked list; D's parent: P, or N (D then below N).
+        std::vector<const char*> a, c, n, walked;
+        bool belowN;
+        const char* d;
+    } cases[] = {
+        {"A→[N], C→[N], N→[D], walked [A, P, C]",
+         {"N"},
+         {"N"},
+         {"D"},
+         {"A", "P", "C"},
+         false,
+         "2.469#2"},
+        {"walked [A, C, P]: P after every list",
+         {"N"},
+         {"N"},
+         {"D"},
+         {"A", "C", "P"},
+         false,
+         "2.469#2"},
+        {"D walked before its parent", {}, {}, {}, {"D", "P"}, false, "2.469#2"},
+        {"D listed before its parent is", {"D"}, {}, {}, {"A", "P"}, false, "2.469#2"},
+        {"N lists D below it", {"N"}, {}, {"D"}, {"A"}, true, "1.235#2"},
+        // P waits for D, which lists it, and D for P, its parent: the way from D ends at P.
+        {"D lists its own parent: the loop ends", {"D"}, {}, {}, {"A"}, false, "2.469#2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        while (under->GetChildCount() > 0) under->RemoveChild(0);
+        std::map<std::string, HostNode*> node;
+        node["A"] = Amounted(Add(under, 4, L"A"), L"m", L"1");
+        node["C"] = Amounted(Add(under, 4, L"C"), L"m", L"1");
+        node["N"] = Amounted(Add(under, 4, L"N"), L"m", L"1");
+        node["P"] = Amounted(Add(under, 5, L"P"), L"m", L"2");
+        node["D"] = Amounted(Add(c.belowN ? node["N"] : node["P"], 5, L"D"), L"m", L"含量*父级量",
+                             L"1.23456");
+        auto named = [&](const std::vector<const char*>& ids) {
+            std::vector<IParallelNode*> nodes;
+            for (const char* id : ids) nodes.push_back(node[id]);
+            return nodes;
+        };
+        lists(node["A"], named(c.a));
+        lists(node["C"], named(c.c));
+        lists(node["N"], named(c.n));
+        if (std::string(c.name).rfind("D lists", 0) == 0) {
+            node["D"]->SetType(4);
+            lists(node["D"], {node["P"]});
+        }
+        Model().ClearCalls();
+        std::vector<IParallelNode*> walked = named(c.walked);
+        CVxList<IParallelNode*> list;
+        for (IParallelNode* n : walked) list.Add(n);
+        open.ReCalcPrecision(&list, L"P1");
+        EXPECT_EQ(Amount(node["D"]), c.d);
+        EXPECT_EQ(Recomputations(Model(), node["D"]), 1);
+    }
+}
+
+// Norm items in levels of two, each listing both of the next level: 2^40 paths lead to the
+// last level, and each node is computed once.
+TEST_F(PrecisionNotifyTest, ListsSharedAlongManyPathsAreWalkedOnce) {
+    OpenNotify open;
+    HostNode* under = Add(Project().itemRoot, 3, L"B", {{L"数量", CObject(2.0)}});
+    constexpr int kLevels = 40;
+    std::vector<std::vector<HostNode*>> levels;
+    for (int i = 0; i < kLevels; ++i) {
+        levels.push_back({});
+        for (int j = 0; j < 2; ++j)
+            levels.back().push_back(Amounted(Add(under, 4, L""), L"m", L"含量*父级量", L"1.23456"));
+        if (i == 0) continue;
+        for (HostNode* owner : levels[i - 1])
+            for (HostNode* listed : levels[i]) owner->GetChildList(true)->Add(listed);
+    }
+    Model().ClearCalls();
+    CVxList<IParallelNode*> list{levels[0][0], levels[0][1]};
+    open.ReCalcPrecision(&list, L"P1");
+    for (const auto& level : levels)
+        for (HostNode* n : level) {
+            EXPECT_EQ(Recomputations(Model(), n), 1);
+            EXPECT_EQ(Amount(n), "2.469#2");
+        }
+}
+
 TEST_F(PrecisionNotifyTest, AVeryLongChainOfListsIsWalkedWithoutRecursion) {
     OpenNotify open;
     constexpr int kDepth = 50000;
@@ -283,7 +378,7 @@ TEST_F(PrecisionNotifyTest, AVeryLongChainOfListsIsWalkedWithoutRecursion) {
     CVxList<IParallelNode*> list{chain.front()};
     open.ReCalcPrecision(&list, L"P1");
     EXPECT_EQ(Amount(chain.back()), "1.235#2");
-    EXPECT_EQ(Amount(chain[kDepth / 2]), "0#2");
+    EXPECT_EQ(Amount(chain[kDepth / 2]), "-") << "no formula and no amount: none is written";
 }
 
 // P1 as a batch-cost project with sub-projects S1 and S2; B1's S1 amount wants rounding.
@@ -303,52 +398,95 @@ protected:
     host::ValueTable* table = nullptr;
 };
 
-// Whatever command the notify hears triggers it; its own run of the precision command is direct,
-// kept on purpose when the triggering command is undone.
+// Whatever command the notify hears triggers it; its writes, its run of the precision command
+// among them, are kept for that command and taken back by its undo.
 TEST_F(BatchPrecisionNotifyTest, BatchCostProjectsGetTheirBatchAmountsRoundedAfterTheNodes) {
     host::HostCommandManager mgr;
     mgr.AttachNotify(notify.get());
+    const std::string before = vxtest::SnapshotAll() + U8(host::DescribeBatchValues(Project()));
     ASSERT_TRUE(mgr.Execute(new CModifyCmd(w2, ModifyDataValue(3, L"x", L"名称"))));
     EXPECT_EQ(Batch(L"S1"), "1.23");
     EXPECT_EQ(Batch(L"S2"), "2");
     EXPECT_EQ(Amount(b1), "3.33#2");
-    mgr.DetachNotify(notify.get());
+    const std::string after = vxtest::SnapshotAll() + U8(host::DescribeBatchValues(Project()));
     ASSERT_TRUE(mgr.UndoLast());
-    EXPECT_EQ(Batch(L"S1"), "1.23") << "kept across the undo";
-    EXPECT_EQ(Amount(b1), "3.33#2") << "kept across the undo";
+    EXPECT_EQ(vxtest::SnapshotAll() + U8(host::DescribeBatchValues(Project())), before);
+    EXPECT_EQ(Batch(L"S1"), "1.2345");
+    ASSERT_TRUE(mgr.RedoLast());
+    EXPECT_EQ(vxtest::SnapshotAll() + U8(host::DescribeBatchValues(Project())), after);
+    mgr.DetachNotify(notify.get());
     Project().page.Set(L"插件类型", L"");
     table->Put(L"S1", L"数量", CObject(1.2345));
     notify->CommandExecuteComplate(nullptr);
     EXPECT_EQ(Batch(L"S1"), "1.2345") << "not batch cost: the batch amounts stay";
 }
 
-// The host's precision command with the notify attached to it, as the application runs them.
-TEST_F(BatchPrecisionNotifyTest, AfterTheHostsPrecisionCommandOnlyTheNotifysWritesOutliveUndo) {
+// A bill held by one sub-project whose formula reads the amount of the bill its proxy stands
+// under: the host's precision command computes its batch amount before the notify recomputes
+// that bill, the notify's run of the precision command again after. Undo gives back the amount
+// from before both, not the one between them.
+TEST_F(BatchPrecisionNotifyTest, UndoGivesBackABatchAmountTheCommandAndTheNotifyBothChanged) {
+    HostNode* b3 = Amounted(Add(b1->GetParent(), 3, L"B3"), L"m", L"含量*父级量", L"1");
+    AddProxy(b1, 516, b3, L"X3");
+    host::FindBatchModel(L"P1")->Enrol(b3)->Put(L"S1", L"数量", CObject(5));
+    host::HostCommandManager mgr;
+    mgr.AttachNotify(notify.get(), L"solvane.ui.cmd.SetPrecisionCmd");
+    const std::string before = U8(host::DescribeBatchValues(Project()));
+    ASSERT_TRUE(
+        mgr.Execute(new host::CSetPrecisionCmd(L"P1", {{L"清单", L"m", 1}}, true, createObject)));
+    EXPECT_EQ(Amount(b1), "3.3#2");
+    EXPECT_EQ(U8(host::FindBatchModel(L"P1")->TableOf(b3)->GetValue(L"S1", L"数量")->ToString()),
+              "3.3")
+        << "from B1's new amount, not its 99";
+    const std::string after = U8(host::DescribeBatchValues(Project()));
+    ASSERT_TRUE(mgr.UndoLast());
+    EXPECT_EQ(U8(host::DescribeBatchValues(Project())), before);
+    ASSERT_TRUE(mgr.RedoLast());
+    EXPECT_EQ(U8(host::DescribeBatchValues(Project())), after);
+    mgr.DetachNotify(notify.get());
+}
+
+// The host's precision command with the notify attached to it, as the application runs them:
+// undo gives back every amount, the batch amounts and the settings with the update-all request;
+// redo gives back the state after the execution, the request cleared again.
+TEST_F(BatchPrecisionNotifyTest, UndoOfTheHostsPrecisionCommandGivesBackEverythingAndRedoItAll) {
     host::HostCommandManager mgr;
     mgr.AttachNotify(notify.get(), L"solvane.ui.cmd.SetPrecisionCmd");
     // Another command is not heard.
     mgr.Execute(new CModifyCmd(w2, ModifyDataValue(3, L"x", L"名称")));
     EXPECT_EQ(Amount(b1), "99#2");
+    // Amounts of every kind, and a node without one.
+    m1->SetFieldValue(L"数量", CObject(5));
+    w11->SetFieldValue(L"数量", CObject(L"99"));
+    static_cast<HostNode*>(l1)->EraseField(L"数量");
 
-    const std::string batchBefore = U8(host::DescribeBatchValues(Project()));
-    const std::string precisionBefore = U8(host::DescribePrecision(Project()));
+    auto state = [&] {
+        return vxtest::SnapshotAll() + U8(host::DescribeBatchValues(Project())) +
+               U8(host::DescribePrecision(Project()));
+    };
+    const std::string before = state();
     ASSERT_TRUE(mgr.Execute(
         new host::CSetPrecisionCmd(L"P1", {{L"消耗量", L"kg", 2}}, true, createObject)));
     EXPECT_EQ(Batch(L"S1"), "1.23") << "by the plug-in's command, nested in the host's";
     EXPECT_EQ(Amount(w1), "0.41#2") << "kg now takes 2 places";
+    EXPECT_EQ(Amount(w11), "1.2346#2");
+    EXPECT_EQ(Amount(l1), "1#2");
+    EXPECT_EQ(Amount(m1), "5#1");
     EXPECT_EQ(Amount(b2), "1.26#2") << "full update";
     EXPECT_FALSE(settings->NeedUpdateAll()) << "asked for by the command, cleared by the notify";
-    const std::string treesAfter =
-        vxtest::Snapshot(Project().itemRoot) + vxtest::Snapshot(Project().schemeRoot);
+    const std::string after = state();
 
-    ASSERT_TRUE(mgr.UndoLast());
-    EXPECT_EQ(U8(host::DescribeBatchValues(Project())), batchBefore);
-    EXPECT_EQ(U8(host::DescribePrecision(Project())), precisionBefore);
-    // The amounts the notify wrote into the nodes are kept on purpose: undo does not take back
-    // the rounding it did outside the command.
-    EXPECT_EQ(vxtest::Snapshot(Project().itemRoot) + vxtest::Snapshot(Project().schemeRoot),
-              treesAfter);
-    EXPECT_EQ(Amount(w1), "0.41#2");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(mgr.UndoLast());
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(Amount(w11), "99#0");
+        EXPECT_EQ(Amount(l1), "-");
+        EXPECT_FALSE(settings->NeedUpdateAll());
+        ASSERT_TRUE(mgr.RedoLast());
+        EXPECT_EQ(state(), after);
+        EXPECT_FALSE(settings->NeedUpdateAll());
+    }
     mgr.DetachNotify(notify.get());
 }
 

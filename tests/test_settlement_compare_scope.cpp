@@ -1,5 +1,7 @@
-// After the library's own modify commands the settlement observer compares only the locked bills
-// their writes can reach: it unlocks exactly what the comparison of every locked bill unlocks.
+// After a command whose writes it knows (the library's own modify, scheme item and bill amount
+// commands, the host's modify and project-item modify commands) the settlement observer compares
+// only the locked bills those writes can reach: it unlocks exactly what the comparison of every
+// locked bill unlocks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "commands/CBillAmountModifyCmd.h"
 #include "commands/CModifyWstCmd_PW.h"
+#include "commands/CSchemeItemModifyCmd.h"
 #include "domain/settlement.h"
 #include "frame/object_creator.h"
 #include "frond/enums.h"
@@ -16,8 +20,10 @@
 #include "standin/dialog_service.h"
 #include "standin/field_reads.h"
 #include "standin/host_command_manager.h"
+#include "standin/batch_model.h"
 #include "standin/model.h"
 #include "standin/node_types.h"
+#include "standin/project_item_commands.h"
 #include "tests/fixture.h"
 #include "tests/observer_fixture.h"
 #include "vxhost/estimate.h"
@@ -30,11 +36,34 @@ using frond::commkit::CommandBase;
 using frond::parallel::IParallelNode;
 using ZjFrondEx::cmd::ModifyDataValue;
 
-// The same command by another class: the observer cannot know what it wrote and compares every
-// locked bill.
+// The same commands by other classes (and the project-item modify under another id): the
+// observer cannot know what they wrote and compares every locked bill.
 class UnknownModify : public CModifyWstCmd_PW {
 public:
     using CModifyWstCmd_PW::CModifyWstCmd_PW;
+};
+
+class UnknownSchemeModify : public CSchemeItemModifyCmd {
+public:
+    using CSchemeItemModifyCmd::CSchemeItemModifyCmd;
+};
+
+class UnknownBillAmount : public CBillAmountModifyCmd {
+public:
+    using CBillAmountModifyCmd::CBillAmountModifyCmd;
+};
+
+class UnknownHostModify : public ZjFrondEx::cmd::CModifyCmd {
+public:
+    using ZjFrondEx::cmd::CModifyCmd::CModifyCmd;
+};
+
+class UnknownProjectItemModify : public host::CModifyProjectItemCmd {
+public:
+    UnknownProjectItemModify(IParallelNode* node, const CSimpleArray<ModifyDataValue>& records)
+        : CModifyProjectItemCmd(node, records) {
+        m_strCommandId = L"test.cmd.modifyprojectitem";
+    }
 };
 
 // A consumption-item modify command of the class.
@@ -44,6 +73,23 @@ CommandBase* Modify(host::HostNode* node, const CSimpleArray<ModifyDataValue>& r
 }
 
 using Make = CommandBase* (*)(host::HostNode*, const CSimpleArray<ModifyDataValue>&);
+
+// A command of the class that takes a node and its records.
+template <typename Command>
+CommandBase* WithRecords(host::HostNode* node, const CSimpleArray<ModifyDataValue>& records) {
+    return new Command(node, records);
+}
+
+// A bill amount command of the class for the first sub-project, the formula following.
+template <typename Command>
+CommandBase* BillAmount(host::HostNode* node, const CSimpleArray<ModifyDataValue>& records) {
+    CVxList<const wchar_t*> ids;
+    if (host::PcModel* model = host::FindBatchModel(L"P1"))
+        if (!model->SubProjects().empty())
+            ids.Add(dynamic_cast<model::pc::ISubProject*>(model->SubProjects().front())
+                        ->GetSubProjectId());
+    return new Command(node, ids, records[0], true);
+}
 
 // What the observer did after one command: the bills it unlocked, in order, and the questions.
 struct Outcome {
@@ -64,6 +110,10 @@ protected:
         o.depth = 3;
         o.proxies = 12;  // some under locked bills, standing for items under others
         o.schemes = 1;
+        if (batch) {
+            o.subProjects = 2;
+            o.batchMode = "框招批次清单";
+        }
         project = vxhost::LoadEstimate(vxhost::GenerateEstimate(o), "gen.json").project;
         notify = vxtest::AttachObserver<CPwReCalcJsBillCostCmdNotify>(
             object, L"solvane.ui.PwReCalcJsBillCostCmdNotify", manager);
@@ -85,13 +135,41 @@ protected:
         return out;
     }
 
+    // A project item's speciality and name, a bill's text and lock, an item's price: each by the
+    // host's modify and project-item modify commands.
+    void CompareHostModifies() {
+        const std::vector<Edit> edits = {{L"专业类型", "电缆线路工程"}, {L"专业类型", ""},
+                                         {L"名称", "新名称"},           {L"项目特征", "新特征"},
+                                         {L"固定综合单价", "0"},        {L"解锁重算", "0"},
+                                         {L"市场价", "12.5"},           {L"供货方", "甲供"}};
+        const auto nodes = NodesOf({eQuantityType::ProjectItem, eQuantityType::Bill,
+                                    eQuantityType::Wastage, eQuantityType::WastageProxy});
+        EXPECT_GT(Compare(WithRecords<ZjFrondEx::cmd::CModifyCmd>, WithRecords<UnknownHostModify>,
+                          nodes, edits),
+                  10u);
+        EXPECT_GT(Compare(WithRecords<host::CModifyProjectItemCmd>,
+                          WithRecords<UnknownProjectItemModify>, nodes, edits),
+                  10u);
+    }
+
+    // Amounts, units and contents of scheme items, their proxies, and of items and norm items of
+    // the item tree, by the scheme item modify command.
+    void CompareSchemeModifies() {
+        const auto nodes = NodesOf(
+            {eQuantityType::Wastage, eQuantityType::WastageProxy, eQuantityType::Ration, 513, 514});
+        EXPECT_GT(
+            Compare(WithRecords<CSchemeItemModifyCmd>, WithRecords<UnknownSchemeModify>, nodes,
+                    {{L"数量", "3"}, {L"单位", "t"}, {L"含量", "2"}, {L"供货方", "甲供"}}),
+            5u);
+    }
+
     // Runs the command, notes what the observer did and undoes it.
     Outcome RunAndUndo(Make make, host::HostNode* node, const CStringW& key,
                        const std::string& value) {
         const size_t shown = Dialogs().Shown().size();
         CSimpleArray<ModifyDataValue> records;
         records.Add(vxhost::FieldRecord(node, vxtest::U8(key), value));
-        EXPECT_TRUE(manager.Execute(make(node, records)));
+        if (!manager.Execute(make(node, records))) return {{L"(abandoned)"}, 0};
         Outcome outcome;
         outcome.questions = Dialogs().Shown().size() - shown;
         if (frond::commkit::CommandManager* nested =
@@ -147,6 +225,7 @@ protected:
                   2u);
     }
 
+    bool batch = false;
     host::HostProject* project = nullptr;
     host::HostCommandManager manager;
     std::unique_ptr<sof::framework::IObject> object;
@@ -165,4 +244,39 @@ TEST_F(SettlementCompareScope, OwnerSuppliedAnsweredNo) {
 TEST_F(SettlementCompareScope, OwnerSuppliedAnsweredYes) {
     CRecalcJsBillCost::GetInstance()->SetJgMatCalcSign(L"P1", L"是");
     CompareEveryEdit();
+}
+
+TEST_F(SettlementCompareScope, HostModifiesAnsweredYes) {
+    CRecalcJsBillCost::GetInstance()->SetJgMatCalcSign(L"P1", L"是");
+    CompareHostModifies();
+}
+
+TEST_F(SettlementCompareScope, SchemeModifiesAnsweredYes) {
+    CRecalcJsBillCost::GetInstance()->SetJgMatCalcSign(L"P1", L"是");
+    CompareSchemeModifies();
+}
+
+// A batch project: the amount and the unit of every bill in the first sub-project. A bill is
+// compared by its feature and its cost children, which neither writes: no run unlocks.
+class SettlementCompareScopeBatch : public SettlementCompareScope {
+protected:
+    void SetUp() override {
+        batch = true;
+        SettlementCompareScope::SetUp();
+    }
+};
+
+TEST_F(SettlementCompareScopeBatch, BillAmountsAnsweredYes) {
+    CRecalcJsBillCost::GetInstance()->SetJgMatCalcSign(L"P1", L"是");
+    EXPECT_EQ(Compare(BillAmount<CBillAmountModifyCmd>, BillAmount<UnknownBillAmount>,
+                      NodesOf({eQuantityType::Bill}),
+                      {{vxtest::Key(7), "12"}, {vxtest::Key(5), "100m"}, {vxtest::Key(5), "km"}}),
+              0u);
+}
+
+TEST_F(SettlementCompareScopeBatch, ModifiesAnsweredNo) {
+    CRecalcJsBillCost::GetInstance()->SetJgMatCalcSign(L"P1", L"否");
+    CompareEveryEdit();
+    CompareHostModifies();
+    CompareSchemeModifies();
 }

@@ -73,7 +73,12 @@ TEST_F(VxhostAddStepsTest, StepsThatCannotRunSayWhy) {
         {"addself Q B2 清单", "s.txt:1: no node \"Q\"\n"},
         {"addwast B1 W2 10 --via P W2", "s.txt:1: the item and its proxy need two ids\n"},
         {"addwast B1 W2 10 --via P", "s.txt:1: usage: --via <realParent> <proxyId>\n"},
-        {"additem P I1 --at x", "s.txt:1: --at needs a whole number\n"},
+        {"additem P I1 --at x", "s.txt:1: --at needs a whole number, not \"x\"\n"},
+        {"additem P I1 --at 99999999999", "s.txt:1: --at 99999999999: out of range\n"},
+        {"additem P I1 --at 2",
+         "s.txt:1: --at 2: out of range (P has 1 children: a place goes from 0 to 1)\n"},
+        {"additem P I1 --at -1",
+         "s.txt:1: --at -1: out of range (P has 1 children: a place goes from 0 to 1)\n"},
         {"additem P I1 名称",
          "s.txt:1: each field key needs a value: <key> <value> [<key> "
          "<value>...]\n"},

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <regex>
 #include <set>
@@ -154,6 +155,64 @@ TEST_F(VxhostBrowser, ReportOfTheSampleMarksChangesAndFailures) {
     std::string png = Slurp(shot);
     EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
     EXPECT_GT(png.size(), 20000u) << "a picture of the page, not an empty one";
+}
+
+// The report of a step that touches the whole tree: a precision change on a 100,000-node estimate
+// (every amount rewritten). The page stays under the size the README states, draws the rows on
+// screen only, keeps the key columns in view at 1000 px, and shows every step well within the
+// generous bound below in headless Chromium (the page times itself under #measure; the README
+// gives the times measured, about a tenth of a second a step).
+TEST_F(VxhostBrowser, WholeTreeStepKeepsThePageSmallAndQuick) {
+    const std::string estimate = dir_ + "big.json";
+    std::string command =
+        std::string("'") + VXHOST_PATH +
+        "' generate --items 10 --bills 100 --wastes 10 --depth 10 --compact -o '" + estimate +
+        "' 2>/dev/null";
+    ASSERT_EQ(Status(std::system(command.c_str())), 0);
+    std::ofstream(dir_ + "s.session") << "precision 消耗量 \"\" 0\nundo\nredo\nexpect W1 单位 kg\n";
+    page_ = dir_ + "big.html";
+    command = std::string("'") + VXHOST_PATH + "' '" + estimate + "' '" + dir_ +
+              "s.session' --report '" + page_ + "' >'" + dir_ + "out' 2>'" + dir_ + "err'";
+    ASSERT_EQ(Status(std::system(command.c_str())), 0) << Slurp(dir_ + "err");
+    struct stat size {};
+    ASSERT_EQ(stat(page_.c_str(), &size), 0);
+    EXPECT_LT(size.st_size, 24 * 1024 * 1024) << "the README's bound for 100,000 nodes";
+
+    std::string dom = dir_ + "measure.html";
+    ASSERT_EQ(Chromium("--window-size=1000,800 --dump-dom",
+                       "file://" + page_ + "#step=1&measure' >'" + dom),
+              0)
+        << Slurp(dir_ + "chromium.log");
+    std::string text = Slurp(dom);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, std::regex("<pre id=\"vx-measure\">([^<]*)</pre>")))
+        << text.substr(0, 2000);
+    std::string measured = m[1];
+    auto number = [&measured](const std::string& name) {
+        std::smatch n;
+        EXPECT_TRUE(std::regex_search(measured, n, std::regex("\"" + name + "\":(-?\\d+)")))
+            << name;
+        return std::stol(n[1]);
+    };
+    // Generous bounds for a loaded machine: the times are told, the bound only catches a page
+    // that has gone back to drawing every row.
+    EXPECT_LT(number("sinceNavigation"), 15000) << measured;
+    std::smatch list;
+    ASSERT_TRUE(std::regex_search(measured, list, std::regex("\"steps\":\\[([0-9,]*)\\]")));
+    std::istringstream times(list[1].str());
+    std::string t;
+    int shown = 0;
+    while (std::getline(times, t, ',')) {
+        EXPECT_LT(std::stol(t), 5000) << "step " << shown << ": " << measured;
+        ++shown;
+    }
+    EXPECT_EQ(shown, 5) << "the estimate as loaded and four steps";
+    EXPECT_GT(number("listedRows"), 100000) << "the step opens every row it touched";
+    EXPECT_LT(number("drawnRows"), 400) << "only those on screen are drawn";
+    EXPECT_GT(number("amountRight"), 0);
+    EXPECT_LE(number("amountRight"), number("width")) << "the amount column is in view at 1000 px";
+    std::cout << "report of a whole-tree step on 100,000 nodes: " << size.st_size << " bytes, "
+              << measured << "\n";
 }
 
 }  // namespace

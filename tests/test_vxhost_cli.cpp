@@ -1,6 +1,8 @@
 // The host program's command line, progress line and colour choice, in process.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <sstream>
@@ -42,6 +44,14 @@ TEST(VxhostCommandLine, FormsAndSubcommands) {
              {{"e.json"}, Action::Run, "e.json", "", false, "", Auto},
              {{"e.json", "s.txt"}, Action::Run, "e.json", "s.txt", false, "", Auto},
              {{"e.json", "-"}, Action::Run, "e.json", "-", false, "", Auto},
+             // Paths that begin with "/" are no options, on Windows too.
+             {{"/data/估算.json", "/data/s.txt"},
+              Action::Run,
+              "/data/估算.json",
+              "/data/s.txt",
+              false,
+              "",
+              Auto},
              {{"e.json", "--interactive"}, Action::Run, "e.json", "", true, "", Auto},
              {{"-i"}, Action::Run, "", "", true, "", Auto},
              {{"run", "e.json", "s.txt", "--report", "r.html"},
@@ -67,6 +77,7 @@ TEST(VxhostCommandLine, FormsAndSubcommands) {
               ColourMode::Always},
              {{"--classes"}, Action::Classes, "", "", false, "", Auto},
              {{"classes"}, Action::Classes, "", "", false, "", Auto},
+             {{"--version"}, Action::Version, "", "", false, "", Auto},
          }) {
         std::string err;
         CommandLine line = Parse(c.args, nullptr, &err);
@@ -104,6 +115,15 @@ TEST(VxhostCommandLine, ErrorsNameTheOptionAndGiveStatusTwo) {
              {{"generate", "--depth", "-1"}, "--depth"},
              {{"generate", "--items", "1000000", "--bills", "1000000"},
               "vxhost generate: more than 20,000,000 nodes; choose smaller sizes\n"},
+             // A mistyped option, subcommand or verb names the one likely meant.
+             {{"e.json", "--reprot", "r.html"},
+              "not expected: --reprot (did you mean \"--report\"?)\n"},
+             {{"generate", "--item", "3"}, "(did you mean \"--items\"?)"},
+             {{"generat", "--items", "3"},
+              "vxhost: no subcommand or estimate file \"generat\" (did you mean \"generate\"?)\n"},
+             {{"help", "modfy"}, "vxhost help: no verb \"modfy\" (did you mean \"modify\"?)"},
+             {{"help", "frobnicate"}, "vxhost help: no verb \"frobnicate\" (vxhost help lists"},
+             {{"--version", "x"}, "--version takes no other arguments"},
          }) {
         std::string out, err;
         CommandLine line = Parse(c.args, &out, &err);
@@ -127,6 +147,10 @@ TEST(VxhostCommandLine, HelpForEachSubcommand) {
              {{"e.json", "-h"}, {"Usage: vxhost run"}},
              {{"generate", "--help"}, {"Usage: vxhost generate", "--seed", "--sub-projects", "-o"}},
              {{"classes", "--help"}, {"Usage: vxhost classes"}},
+             // help is the verb list of the session language, not a file name.
+             {{"help"}, {"The verbs of a session", "  modify <id> <key> <value>", "  quit"}},
+             {{"help", "precision"},
+              {"  precision <type> <unit> <places>", "Example:\n    precision 消耗量 kg 3\n"}},
          }) {
         std::string out, err;
         CommandLine line = Parse(c.args, &out, &err);
@@ -181,6 +205,8 @@ TEST(VxhostProgress, QuietInTheFirstSecondThenDrawnAndClearedAtTheEnd) {
     EXPECT_TRUE(silent.Silent());
 }
 
+#if !defined(_WIN32)
+// POSIX pipes and environment.
 TEST(VxhostColour, NoColorAndTheChoiceOfMode) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
@@ -198,5 +224,6 @@ TEST(VxhostColour, NoColorAndTheChoiceOfMode) {
     EXPECT_EQ(vxhost::StripSgr("\x1b[1mW1\x1b[0m  含量: \x1b[31m2\x1b[0m → \x1b[32m4\x1b[0m"),
               "W1  含量: 2 → 4");
 }
+#endif
 
 }  // namespace

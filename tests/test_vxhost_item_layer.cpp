@@ -36,18 +36,23 @@ protected:
 
 TEST_F(VxhostItemLayerTest, QuantitiesGoIntoTheBatchModelAndTheBillsAreSignedPerSubProject) {
     std::string before = vxtest::SnapshotAll();
+    session_->SetVerbose(true);
     EXPECT_EQ(Step("modifyitem B2 子工程数量 S2_7,S1"),
               "  B2  子工程数量: (none) → S2_7,S1\n"
+              "  repaired by ModifyItemLayerCmd:\n"
+              "  B2  [S2] 数量: (none) → 7\n"
+              "  repaired by PwSignBillCode:\n"
               "  B1  完整编码: (none) → 010101001001\n"
               "  B2  完整编码: (none) → 010101001001\n"
-              "  B2  [S2] 数量: (none) → 7\n"
               "  view: execute forwarded, display refreshed\n");
     std::string after = vxtest::SnapshotAll();
     EXPECT_EQ(Step("undo"),
               "  B2  子工程数量: S2_7,S1 → (none)\n"
+              "  repaired by ModifyItemLayerCmd:\n"
+              "  B2  [S2] 数量: 7 → (none)\n"
+              "  repaired by PwSignBillCode:\n"
               "  B2  完整编码: 010101001001 → (none)\n"
               "  B1  完整编码: 010101001001 → (none)\n"
-              "  B2  [S2] 数量: 7 → (none)\n"
               "  view: undo forwarded, display refreshed\n");
     EXPECT_EQ(vxtest::SnapshotAll(), before);
     Step("redo");

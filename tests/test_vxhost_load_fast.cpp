@@ -9,6 +9,7 @@
 
 #include "frond/node_views.h"
 #include "standin/batch_model.h"
+#include "standin/line_params.h"
 #include "standin/precision.h"
 #include "standin/model.h"
 #include "standin/utf8.h"
@@ -72,6 +73,17 @@ std::string Dump() {
         out << "project " << ToUtf8(p->id) << "\n";
         out << "batch model " << (host::FindBatchModel(p->id.c_str()) ? "yes" : "no") << "\n";
         out << ToUtf8(host::DescribePrecision(*p)) << "\n";
+        out << ToUtf8(host::DescribeBatchValues(*p)) << "\n";
+        for (const auto& [type, table] : host::LineParams(*p).Tables()) {
+            out << "line " << type << "\n";
+            for (int r = 0; r < table->GetRowCount(); ++r) {
+                out << "  row";
+                for (const auto& [column, value] : table->Row(r).Cells())
+                    out << " " << ToUtf8(column) << "=" << ToUtf8(value.ToChar()) << "#"
+                        << static_cast<int>(value.GetKind());
+                out << "\n";
+            }
+        }
         for (const auto& [key, value] : p->page.Values())
             out << "  " << ToUtf8(key) << "=" << ToUtf8(value) << "\n";
         for (HostNode* root : {p->itemRoot, p->schemeRoot, p->batchRoot})
@@ -145,22 +157,36 @@ const char* const kUnusual = R"({
 }
 )";
 
+// Every section at once, with \u escapes in keys and texts (a surrogate pair among them).
+const char* const kEverySection = R"({
+  "id": "P\u0037",
+  "items": [{"id": "B1", "type": 3, "children": [{"id": "W1", "type": "\u6d88\u8017\u91cf",
+             "fields": {"\u540d\u79f0": "\u542b\ud83d\ude00\u00e9", "含量": "0.5"}}]},
+            {"id": "B2", "type": 3}],
+  "batch": {"values": {"B1": {"子1": {"数量": 2.5, "单价": 3, "说明": "a\u0041"}},
+                       "B2": {"子2": {"数量": -1}}},
+            "subProjects": [{"id": "SP1", "type": 770, "subId": "子1"},
+                            {"id": "SP2", "type": 770, "subId": "子2"}]},
+  "lineParams": {"架空线路": [{"运输类型": "钢材", "材料类型": "角钢", "损耗率": "架空线路*0.5",
+                              "包装系数": 1.05},
+                             {"运输类型": "线材", "包装系数": 2}],
+                 "电缆线路": []},
+  "precision": {"updateAll": true, "default": 3,
+                "places": {"消耗量": {"kg": 4, "": 1}, "清单": {"m": 0}}}
+})";
+
 TEST(FastEstimateReader, BuildsWhatThePreciseReaderBuilds) {
-    std::vector<std::string> texts = {SampleEstimate(), kUnusual, R"({"id": "P1"})",
-                                      R"({"id":"P1","items":[],"schemes":[],"batch":{}})"};
+    std::vector<std::string> texts = {SampleEstimate(),
+                                      kUnusual,
+                                      kEverySection,
+                                      R"({"id": "P1"})",
+                                      R"({"id":"P1","items":[],"schemes":[],"batch":{}})",
+                                      R"({"id":"P1","precision":{"updateAll":false}})"};
     for (std::uint64_t seed : {1, 2, 3})
         texts.push_back(vxhost::GenerateEstimate(Generated(seed, seed == 2 ? 2 : 0, seed == 3)));
     for (const std::string& text : texts) {
         SCOPED_TRACE(text.substr(0, 80));
         const std::string fast = FastDump(text);
-        // Batch values and line parameters are left to the precise reader.
-        const bool leftToPrecise = text.find("\"values\"") != std::string::npos ||
-                                   text.find("\"lineParams\"") != std::string::npos ||
-                                   text.find("\"precision\"") != std::string::npos;
-        if (leftToPrecise) {
-            EXPECT_EQ(fast, "(gave up)");
-            continue;
-        }
         EXPECT_NE(fast, "(gave up)");
         EXPECT_EQ(fast, PreciseDump(text));
     }
@@ -201,7 +227,7 @@ TEST(FastEstimateReader, LeavesTheUnusualToThePreciseReader) {
     for (int i = 0; i < 300; ++i) deep += "]}";
     deep += "]}";
     const std::string cases[] = {
-        R"({"id": "P1", "items": [{"id": "A", "type": 5, "fields": {"名称": "\u542b"}}]})",
+        R"({"id": "P1", "items": [{"id": "A", "type": 5, "fields": {"名称": "a\u0000"}}]})",
         R"({"id": "P1", "items": [{"id": "A", "type": 5, "fields": {"x": 123456789012345678901}}]})",
         deep,
     };
@@ -287,6 +313,43 @@ TEST(FastEstimateReader, GivesUpOnEveryFault) {
         R"({"id": "P1", "batch": {"subProjects": [{"id": "S", "type": 5, "proxyOf": "S"}]}})",
         R"({"id": "P1", "items": [5]})",
         R"({"id": "P1", "items": [{"id": "A", "type": 5, "kind": "1"}]})",
+        R"({"id": "P\u12"})",
+        R"({"id": "P\uzzzz"})",
+        R"({"id": "P\ud800"})",
+        R"({"id": "P\udc00\ud800"})",
+        R"({"id": "P\ud800\u0041"})",
+        R"({"id": "P1", "precision": {"default": 16}})",
+        R"({"id": "P1", "precision": {"default": 2.0}})",
+        R"({"id": "P1", "precision": {"updateAll": 1}})",
+        R"({"id": "P1", "precision": {"updateAll": tru}})",
+        R"({"id": "P1", "precision": {"default": 2, "default": 2}})",
+        R"({"id": "P1", "precision": {"places": {"消耗": {"kg": 2}}}})",
+        R"({"id": "P1", "precision": {"places": {"消耗量": {"kg": 2}, "5": {"kg": 3}}}})",
+        R"({"id": "P1", "precision": {"places": {"消耗量": {"kg": -1}}}})",
+        R"({"id": "P1", "precision": {"digits": 2}})",
+        R"({"id": "P1", "items": [{"id": "B", "type": 3}],
+            "batch": {"values": {"B": {"s": {"数量": 1}}}}})",
+        R"({"id": "P1", "items": [{"id": "W", "type": 5}],
+            "batch": {"subProjects": [{"id": "S", "type": 770, "subId": "s"}],
+                      "values": {"W": {"s": {"数量": 1}}}}})",
+        R"({"id": "P1", "schemes": [{"id": "B", "type": 3}],
+            "batch": {"subProjects": [{"id": "S", "type": 770, "subId": "s"}],
+                      "values": {"B": {"s": {"数量": 1}}}}})",
+        R"({"id": "P1", "items": [{"id": "B", "type": 3}],
+            "batch": {"subProjects": [{"id": "S", "type": 770, "subId": "s"}],
+                      "values": {"B": {"s": {"数量": 1, "数量": 2}}}}})",
+        R"({"id": "P1", "items": [{"id": "B", "type": 3}],
+            "batch": {"subProjects": [{"id": "S", "type": 770, "subId": "s"}],
+                      "values": {"B": {"s": {"数量": 3000000000}}}}})",
+        R"({"id": "P1", "items": [{"id": "B", "type": 3}],
+            "batch": {"subProjects": [{"id": "S", "type": 770, "subId": "s"}],
+                      "values": {"B": {"s": {"数量": null}}}}})",
+        R"({"id": "P1", "batch": {"values": [], "values": {}}})",
+        R"({"id": "P1", "lineParams": {"铁路": []}})",
+        R"({"id": "P1", "lineParams": {"架空线路": [5]}})",
+        R"({"id": "P1", "lineParams": {"架空线路": [{"运输类型": null}]}})",
+        R"({"id": "P1", "lineParams": {"架空线路": [{"颜色": "红"}]}})",
+        R"({"id": "P1", "lineParams": []})",
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);

@@ -3,6 +3,7 @@
 // test_vxhost_browser.cpp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -64,12 +65,58 @@ protected:
         return status;
     }
     // The page's data, as its script reads it.
-    json Data() const {
+    json Raw() const {
         const std::string open = "<script id=\"vx-data\" type=\"application/json\">";
         size_t from = page_.find(open);
         EXPECT_NE(from, std::string::npos);
         from += open.size();
         return json::parse(page_.substr(from, page_.find("</script>", from) - from));
+    }
+    // The same with its rows and changes spelt out as the script reads them: a row's id, type,
+    // type name, parent row, depth, fields by key ([text, kind]), reference mark and target; a
+    // change's node, key and values before and after.
+    json Data() const {
+        json data = Raw();
+        const json& keys = data["keys"];
+        const json& kinds = data["kinds"];
+        json rows = json::array();
+        for (const json& r : data["rows"]) {
+            json row = {{"id", r[0]},
+                        {"t", r[1]},
+                        {"tn", data["types"][std::to_string(r[1].get<int>())]},
+                        {"p", r[2]},
+                        {"d", r[3]}};
+            if (r[4] == 0) {
+                row["ref"] = true;
+            } else {
+                json f = json::object();
+                for (size_t i = 0; i < r[4].size(); i += 2) {
+                    int code = r[4][i];
+                    f[keys[code / 3].get<std::string>()] =
+                        json::array({r[4][i + 1], kinds[code % 3]});
+                }
+                row["f"] = f;
+            }
+            if (r.size() > 5) row["of"] = r[5];
+            rows.push_back(row);
+        }
+        data["rows"] = rows;
+        for (json& step : data["steps"]) {
+            json changes = json::array();
+            const json& c = step["c"];
+            auto value = [&](const json& text, int kind) {
+                return text.is_null() ? json(nullptr) : json::array({text, kinds[kind]});
+            };
+            for (size_t i = 0; i < c.size(); i += 4) {
+                int code = c[i + 1];
+                changes.push_back({{"node", c[i]},
+                                   {"key", keys[code / 9]},
+                                   {"before", value(c[i + 2], code / 3 % 3)},
+                                   {"after", value(c[i + 3], code % 3)}});
+            }
+            step["changes"] = changes;
+        }
+        return data;
     }
     static json Row(const json& data, const std::string& id) {
         for (const json& row : data["rows"])
@@ -97,9 +144,8 @@ TEST_F(VxhostPageTest, EachStepKeepsItsChangesExpectationsAndOutput) {
     EXPECT_EQ(steps[0].changes[0].before.text, "2");
     EXPECT_EQ(steps[0].changes[0].after.text, "5");
     EXPECT_FALSE(steps[0].changes[1].before.present);
-    EXPECT_EQ(steps[0].output,
-              "  W1  含量: 2 → 5\n  W1  新: (none) → x\n"
-              "  view: execute forwarded, display refreshed\n");
+    // What the view heard is printed under --verbose only; the record keeps it all the same.
+    EXPECT_EQ(steps[0].output, "  W1  含量: 2 → 5\n  W1  新: (none) → x\n");
     EXPECT_EQ(steps[0].view, "execute forwarded, display refreshed");
     ASSERT_EQ(steps[1].expectations.size(), 1u);
     EXPECT_TRUE(steps[1].expectations[0].passed);
@@ -170,6 +216,47 @@ TEST_F(VxhostPageTest, LargeTreeIsCutDownToThePlacesTheSessionTouched) {
     json w = Row(data, "W9000");
     ASSERT_TRUE(w.is_object());
     EXPECT_NE(w["f"]["含量"][0], "7") << "the field as the session found it";
+}
+
+// Expectations on batch values count as the others: kept with the step, passed or failed.
+TEST_F(VxhostPageTest, BatchValueExpectationsAreKeptAndMarked) {
+    const char* const batch = R"({"id": "P1", "items": [
+      {"id": "B1", "type": 3, "fields": {"数量": 4.0}}],
+      "batch": {"subProjects": [{"id": "SP1", "type": 770, "subId": "S1"}],
+                "values": {"B1": {"S1": {"数量": 2.5}}}}})";
+    EXPECT_EQ(Run(batch, "expect B1 @S1 数量 2.5\nexpect B1 @S1 数量 3\n"), 1);
+    json steps = Data()["steps"];
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0]["expectations"],
+              json::parse(R"([{"node": "B1", "what": "@S1 数量", "expected": "\"2.5\"",
+                               "actual": "\"2.5\"", "passed": true}])"));
+    ASSERT_EQ(steps[1]["expectations"].size(), 1u);
+    EXPECT_EQ(steps[1]["expectations"][0]["passed"], false);
+    EXPECT_EQ(steps[1]["outcome"], "expectation-failed");
+}
+
+// A step that prints a great deal keeps the start of it in the page, cut at a line's end, and
+// says how many lines were left out.
+TEST_F(VxhostPageTest, LongOutputIsCutAndCounted) {
+    vxhost::GenerateOptions o;
+    o.items = 2;
+    o.bills = 100;
+    o.wastes = 9;
+    o.depth = 2;
+    ASSERT_EQ(Run(vxhost::GenerateEstimate(o), "tree\nshow B1\n"), 0);
+    json steps = Data()["steps"];
+    const std::string tree = steps[0]["output"];
+    EXPECT_LE(tree.size(), vxhost::kPageOutputLimit);
+    EXPECT_GT(tree.size(), vxhost::kPageOutputLimit / 2);
+    EXPECT_EQ(tree.back(), '\n');
+    const std::string& whole = record_->Steps()[0].output;
+    ASSERT_GT(whole.size(), vxhost::kPageOutputLimit);
+    EXPECT_EQ(whole.compare(0, tree.size(), tree), 0) << "the start, as printed";
+    EXPECT_EQ(steps[0]["outputLeft"].get<size_t>(),
+              static_cast<size_t>(
+                  std::count(whole.begin() + static_cast<long>(tree.size()), whole.end(), '\n')));
+    EXPECT_EQ(steps[1]["outputLeft"], 0) << "a short output is whole";
+    EXPECT_EQ(steps[1]["output"], record_->Steps()[1].output);
 }
 
 }  // namespace

@@ -103,17 +103,19 @@ TEST_F(VxhostPrecisionSession, PrecisionStepRunsTheHostsCommandThatTheObserverHe
               observers.end());
     EXPECT_EQ(Script("precision 消耗量 kg 1 消耗量 m 2\n"
                      "expect W1 数量 0.7\nexpect W2 数量 1.23\n"
-                     "undo\nexpect W1 数量 0.7\n"),
+                     "undo\nexpect W1 数量 0.666\nexpect W2 数量 1.23456\n"
+                     "redo\nexpect W1 数量 0.7\nexpect W2 数量 1.23\n"),
               0)
         << err_.str() << out_.str();
     const std::string out = out_.str();
     for (const char* seen :
-         {"[1] precision 消耗量 kg 1 消耗量 m 2\n  W1  数量: 0.666 → 0.7\n  W2  数量: 1.23456 → "
-          "1.23\n  precision 消耗量 \"kg\": 3 → 1\n  precision 消耗量 \"m\": (none) → 2\n  "
-          "precision update-all: off → on\n  precision update-all: on → off\n",
+         {"[1] precision 消耗量 kg 1 消耗量 m 2\n  precision 消耗量 \"kg\": 3 → 1\n  precision "
+          "消耗量 \"m\": (none) → 2\n  precision update-all: off → on\n  precision update-all: "
+          "on → off\n  repaired by PwPrecisionCmdNotify:\n  W1  数量: 0.666 → 0.7\n  W2  数量: "
+          "1.23456 → 1.23\n",
           "[4] undo\n  precision 消耗量 \"m\": 2 → (none)\n  precision 消耗量 \"kg\": 1 → 3\n"})
         EXPECT_NE(out.find(seen), std::string::npos) << seen << "\n" << out;
-    EXPECT_EQ(host::FindPrecisionSettings(L"P1")->Decimals(L"消耗量", L"kg"), 3);
+    EXPECT_EQ(host::FindPrecisionSettings(L"P1")->Decimals(L"消耗量", L"kg"), 1) << "redone";
 }
 
 TEST_F(VxhostPrecisionSession, WithoutTheRequestOnlyTheKindOneNodesAreUpdated) {
@@ -152,7 +154,9 @@ TEST_F(VxhostPrecisionSession, TabCompletesQuantityTypesAndTheOption) {
               std::vector<std::string>{"消耗量"});
     EXPECT_EQ(vxhost::Complete(*project_, "precision 消耗量 kg 1 --").candidates,
               std::vector<std::string>{"--no-update-all"});
-    EXPECT_TRUE(vxhost::Complete(*project_, "precision 消耗量 ").candidates.empty()) << "a unit";
+    // A unit: those of the type's nodes and settings, and "" for its other units.
+    EXPECT_EQ(vxhost::Complete(*project_, "precision 消耗量 ").candidates,
+              (std::vector<std::string>{"\"\"", "kg", "m"}));
 }
 
 TEST_F(VxhostPrecisionSession, TheSessionKeepsTheQuantityEditorOpenOnItsProject) {

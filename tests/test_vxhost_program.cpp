@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -59,31 +61,71 @@ const char* const kEstimate = R"({"id": "P1", "items": [
 
 // What `make demo` runs: the bundled estimate and session, every step and expectation passing.
 TEST_F(VxhostProgram, BundledSampleSessionPasses) {
-    Result r = Run({});
+    Result r = Run({"--verbose"});
     EXPECT_EQ(r.status, 0) << r.err << r.out;
     EXPECT_EQ(r.err, "");
     std::istringstream session(Slurp(VXHOST_SAMPLES_DIR "/sample.session"));
     std::string line, last;
-    int steps = 0;
+    int steps = 0, expectations = 0, headings = 0;
     while (std::getline(session, line)) {
         size_t first = line.find_first_not_of(' ');
-        if (first == std::string::npos || line[first] == '#') continue;
+        if (first == std::string::npos || line[first] == '#') {
+            if (std::regex_search(line, std::regex("^ *# *[0-9]+\\. "))) ++headings;
+            continue;
+        }
         ++steps;
+        if (line.rfind("expect ", first) == first) ++expectations;
         last = line;
     }
     int echoed = 0;
     for (size_t at = r.out.find("\n["); at != std::string::npos; at = r.out.find("\n[", at + 1))
         ++echoed;
     EXPECT_EQ(echoed, steps) << r.out;
-    EXPECT_NE(r.out.find("] " + last + "\n"), std::string::npos) << r.out;
+    int passed = 0;
+    for (size_t at = r.out.find(" ✓\n"); at != std::string::npos; at = r.out.find(" ✓\n", at + 1))
+        ++passed;
+    EXPECT_EQ(passed, expectations) << "each passing expectation is marked in its step line";
+    EXPECT_NE(r.out.find("] " + last + " ✓\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.rfind(VXHOST_SAMPLES_DIR "/sample.json: project P1, ", 0), 0u) << r.out;
-    // The settlement and view observers took part: the bill was unlocked, the question asked with
-    // the given answer, and the view heard the command.
+    // The settlement and view observers took part: the bill was unlocked by the settlement
+    // observer, the question asked with the given answer and remembered, and the view heard the
+    // command.
     for (const char* seen :
-         {"solvane.ui.PwReCalcJsBillCostCmdNotify", "solvane.ui.CmdNotify.UpdateTfEditorNotify",
-          "  B1  解锁重算: 0 → 1\n", "  view: execute forwarded, display refreshed\n",
-          "  box 提示: 甲供材料发生变化", "[yes/no] → yes (given)\n"})
+         {"observers: 10 attached\n  solvane.ui.PwAfterPasteCmdNotify\n",
+          "\n  solvane.ui.PwReCalcJsBillCostCmdNotify\n",
+          "\n  solvane.ui.CmdNotify.UpdateTfEditorNotify\n",
+          "  repaired by PwReCalcJsBillCostCmdNotify:\n  B1  解锁重算: 0 → 1\n",
+          "  view: execute forwarded, display refreshed\n", "  box 提示: 甲供材料发生变化",
+          "[yes/no] → yes (given)\n  (the answer yes is remembered for the project: the question "
+          "is not asked again)\n",
+          "\n# 1. A relation change under the locked settlement bill B1\n[9] relation W1 0\n"})
         EXPECT_NE(r.out.find(seen), std::string::npos) << seen << "\n" << r.out;
+    int shownHeadings = 0;
+    for (size_t at = r.out.find("\n\n# "); at != std::string::npos;
+         at = r.out.find("\n\n# ", at + 1))
+        ++shownHeadings;
+    EXPECT_EQ(shownHeadings, headings);
+    // The session ends with its summary.
+    std::smatch summary;
+    ASSERT_TRUE(std::regex_search(
+        r.out, summary,
+        std::regex("\nsession: (\\d+) steps run, (\\d+) commands, (\\d+) undos, (\\d+) redos?, "
+                   "(\\d+) expectations passed, 0 failed, (\\d+) message box(es)?, in "
+                   "\\d+\\.\\d+ s\n$")))
+        << r.out;
+    EXPECT_EQ(std::stoi(summary[1]), steps);
+    EXPECT_EQ(std::stoi(summary[5]), expectations);
+    EXPECT_GT(std::stoi(summary[2]), 0);
+    EXPECT_GT(std::stoi(summary[3]), 0);
+    EXPECT_GT(std::stoi(summary[6]), 0);
+
+    // Without --verbose: the observers counted, nothing of what the view heard.
+    Result plain = Run({});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_NE(plain.out.find("\nobservers: 10 attached\n[4] tree\n"), std::string::npos)
+        << plain.out;
+    EXPECT_EQ(plain.out.find("view: "), std::string::npos) << plain.out;
+    EXPECT_EQ(plain.out.find("solvane.ui."), std::string::npos) << plain.out;
 }
 
 TEST_F(VxhostProgram, MalformedEstimateGivesItsPlaceAndStatusTwo) {
@@ -175,9 +217,11 @@ TEST_F(VxhostProgram, DeleteThroughThePluginAndUndo) {
           {"id": "W1", "type": 5, "fields": {"含量": "2"}}, {"id": "W2", "type": 5, "fields": {"含量": "3"}}]},
         {"id": "B2", "type": 3, "children": [{"id": "X1", "type": 516, "proxyOf": "W2"}]}]}],
       "schemes": [{"id": "O1", "type": 515, "children": [{"ref": "W2"}]}]})");
-    Result r = Run({estimate, File("s.txt",
-                                   "delete X1\nexpect W2 detached\nexpect X1 detached\ntree O1\n"
-                                   "undo\nexpect W2 attached\nexpect X1 attached\ntree O1\n")});
+    Result r = Run({estimate,
+                    File("s.txt",
+                         "delete X1\nexpect W2 detached\nexpect X1 detached\ntree O1\n"
+                         "undo\nexpect W2 attached\nexpect X1 attached\ntree O1\n"),
+                    "--verbose"});
     ASSERT_EQ(r.status, 0) << r.err << r.out;
     EXPECT_NE(r.out.find("[1] delete X1\n"
                          "  W2  removed from B1\n"
@@ -229,12 +273,21 @@ TEST_F(VxhostProgram, GeneratedEstimateLoads) {
 }
 
 TEST_F(VxhostProgram, InteractiveReadsTheSameLanguage) {
-    Result r = Run({File("e.json", kEstimate), "--interactive"},
-                   File("in.txt", "help\nset W1 含量 4\nshow W9\nexpect W1 含量 4\n"));
-    EXPECT_EQ(r.status, 0) << r.err;
+    Result r =
+        Run({File("e.json", kEstimate), "--interactive"},
+            File("in.txt", "help\nset W1 含量 4\nshow W9\nexpect W1 含量 4\nexpect W1 含量 5\n"));
+    EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.out.find("  expect <id> <key> <value>"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("  W1  含量: 2 → 4\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("error: no node \"W9\""), std::string::npos) << r.out;
+    // Lines from a file are no typing: no prompts; a failed expectation goes to standard error
+    // as in a script.
+    EXPECT_EQ(r.out.find("vxhost> "), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "(interactive):5: expect W1 含量: expected \"5\", actual \"4\"\n");
+    EXPECT_NE(r.out.find("\nsession: 4 steps run, 1 command, 0 undos, 0 redos, 1 expectation "
+                         "passed, 1 failed, 0 message boxes, in "),
+              std::string::npos)
+        << r.out;
 }
 
 // Option errors give status 2 before anything runs, and so does a report that cannot be kept.
@@ -249,6 +302,29 @@ TEST_F(VxhostProgram, UsageErrorsGiveStatusTwo) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "vxhost: cannot write the report " + page + "\n");
     EXPECT_EQ(r.out, "") << "the session did not run";
+    // An estimate that does not load leaves no report behind, not even an empty one.
+    page = dir_ + "r.html";
+    std::remove(page.c_str());
+    r = Run({File("bad.json", "{"), File("s.txt", "set W1 含量 4\n"), "--report", page});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_FALSE(std::ifstream(page).is_open());
+    // A name that is no UTF-8 is printed with its bad byte shown.
+    r = Run({dir_ + "missing\xff.json"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "vxhost: " + dir_ +
+                         "missing\\xff.json: cannot read the file: No such file or "
+                         "directory\n");
+    // The batch modes the library knows, and a word when the mode has no effect.
+    r = Run({"generate", "--batch-mode", "批次", "--sub-projects", "1"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--batch-mode"), std::string::npos) << r.err;
+    r = Run({"generate", "--batch-mode", "框招批次清单", "-o", dir_ + "g.json"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err.rfind("vxhost generate: note: --batch-mode has no effect without "
+                          "--sub-projects\n",
+                          0),
+              0u)
+        << r.err;
 }
 
 }  // namespace
@@ -260,12 +336,38 @@ TEST_F(VxhostProgram, RegressionSessionsRunThrough) {
          {"u1-proxy-relation", "u2-empty-code", "u3-hypc-scheme-proxy", "u5-hypc-proxy-parent",
           "s1-split-prices", "m1-relation-total-to-total", "m2-amount-text-refused",
           "m3-proxy-content", "d1-delete-undo-split-flag", "c1-edition-code-growth",
-          "c2-paste-bill-without-full-code"}) {
+          "c2-paste-bill-without-full-code", "p1-precision-keeps-amounts", "p2-precision-redo",
+          "p3-precision-redo-update-all", "p4-precision-scheme-amounts"}) {
         SCOPED_TRACE(name);
         const std::string base = std::string(VXPW_TEST_DATA_DIR "/regressions/") + name;
         Result r = Run({base + ".json", base + ".session"});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
+    }
+}
+
+// Sessions with a step that holds no valid value: refused with the step's line and status 2
+// before any step runs, nothing printed of the steps.
+TEST_F(VxhostProgram, RegressionSessionsWithNoValidValueAreRefused) {
+    const struct {
+        const char* name;
+        const char* message;
+    } cases[] = {
+        {"h1-number-inf", ":4: 数量:number: \"inf\" is no finite number\n"},
+        {"h2-unknown-kind-suffix",
+         ":4: unknown kind \"bogus\" in \"数量:bogus\" (a key takes :flag, :number or :text)\n"},
+        {"h3-session-not-utf8",
+         ":4: the byte \\xe9 at column 11 is no UTF-8 (a session is written in UTF-8)\n"},
+        {"h4-flag-not-whole", ":4: 数量:flag: \"1.5\" is no whole number\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = std::string(VXPW_TEST_DATA_DIR "/regressions/") + c.name;
+        Result r = Run({base + ".json", base + ".session"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, base + ".session" + c.message);
+        EXPECT_EQ(r.out.find("\n["), std::string::npos) << "no step ran:\n" << r.out;
+        EXPECT_EQ(r.out.find("session: "), std::string::npos) << r.out;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "tests/session_test.h"
 #include "vxhost/complete.h"
 #include "vxhost/estimate.h"
+#include "vxhost/printable.h"
 #include "vxhost/session.h"
 #include "standin/model.h"
 #include "standin/utf8.h"
@@ -264,10 +265,11 @@ TEST_F(VxhostSessionTest, InteractiveSessionGoesOnAfterErrorsUntilQuit) {
     std::string out = out_.str();
     EXPECT_NE(out.find("expect <id> <key> <value>"), std::string::npos) << out;
     EXPECT_NE(out.find("error: no node \"W9\""), std::string::npos) << out;
-    EXPECT_NE(out.find("expectation failed: expect W1 含量: expected \"3\", actual \"2\""),
-              std::string::npos)
-        << out;
+    // A failed expectation goes where a script's goes, in the same form.
+    EXPECT_EQ(err_.str(), "(interactive):3: expect W1 含量: expected \"3\", actual \"2\"\n");
+    EXPECT_EQ(out.find("expect W1 含量"), std::string::npos) << out;
     EXPECT_EQ(out.find("含量 = 2"), std::string::npos) << "ran past quit";
+    EXPECT_EQ(out.find("vxhost> "), std::string::npos) << "no prompts for lines that are no typing";
 }
 
 // An observer made by key that asks a question after each command and keeps its project id.
@@ -315,4 +317,170 @@ TEST_F(VxhostSessionTest, AChangeOfTheKindAlonePrintsTheKinds) {
               "  W1  数量: 8 (double) → 8 (text)\n"
               "[2] set W1 数量:number 8.5\n"
               "  W1  数量: 8 → 8.5\n");
+}
+
+// A session is checked whole before its first step runs: a fault on any line is reported with
+// that line, status 2, and nothing ran (no step printed, the tree as it was).
+TEST_F(VxhostSessionTest, AFaultAnywhereIsRefusedBeforeTheFirstStepRuns) {
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"set W1 含量 5\nshow W1\nfrobnicate W1\n",
+              "s.txt:3: unknown verb \"frobnicate\" (help lists the verbs)\n"},
+             {"set W1 含量 5\nshow W7\n", "s.txt:2: no node \"W7\"\n"},
+             {"set W1 含量 5\nshow A1\naddwast B1 A1 5\n", "s.txt:2: no node \"A1\"\n"},
+             {"addwast B1 A1 5\naddself B1 A1 5\n", "s.txt:2: a node \"A1\" exists already\n"},
+             {"set W1 含量 5\nset W2 数量:number 1e999\n",
+              "s.txt:2: 数量:number: \"1e999\" is no finite number\n"},
+             {"set W1 含量 5\n\n# a comment\nanswer maybe\n",
+              "s.txt:4: usage: answer yes|no|ok|cancel\n"},
+             {"set W1 含量 5\nprecision 消耗量 kg 16\n",
+              "s.txt:2: decimal places go from 0 to 15, not \"16\"\n"},
+             {"set W1 含量 5\nprecision 木材 kg 2\n", "s.txt:2: unknown quantity type \"木材\"\n"},
+             {"set W1 含量 5\nrelation W1 1.5\n",
+              "s.txt:2: relation: the code \"1.5\" is no integer (a code is written as one: 1 per "
+              "unit of the parent's amount, another such as 0 a total)\n"},
+             {"set W1 含量 5\nadditem P1.items I2 --at x\n",
+              "s.txt:2: --at needs a whole number, not \"x\"\n"},
+             {"set W1 含量 5\npaste B1\n",
+              "s.txt:2: the clipboard is empty (copy <id>... first)\n"},
+             {"set W1 含量 5\nbill B1 S1 数量 2\n",
+              "s.txt:2: no sub-project \"S1\" (the project is no batch project)\n"},
+             {"set W1 含量 5\nexpect W1 here\n",
+              "s.txt:2: usage: expect <id> <key> <value>, or expect <id> attached|detached\n"},
+             {"set W1 含量 5\ntransport W1 W2\n", "s.txt:2: usage: transport <id> [--direct]\n"},
+             {"set W1 含量 5\ndelete --keep-proxies\n",
+              "s.txt:2: usage: delete <id> [<id>...] [--keep-proxies]\n"},
+             {"set W1 含量 5\nset W1 名称 \"open\n", "s.txt:2: unterminated quote\n"}}) {
+        SCOPED_TRACE(c.script);
+        out_.str("");
+        err_.str("");
+        const std::string before = vxtest::SnapshotAll();
+        EXPECT_EQ(Script(c.script), 2);
+        EXPECT_EQ(err_.str(), c.message);
+        EXPECT_EQ(out_.str(), "");
+        EXPECT_EQ(vxtest::SnapshotAll(), before);
+        EXPECT_EQ(session_->StepsRun(), 0);
+    }
+    // Ids that a step creates, and those of pasted copies, may be named by later steps.
+    Run("addwast B1 A1 5\nshow A1\ncopy W1\npaste B1\nshow W1~1\n");
+}
+
+// Values that are no valid value of the kind the key names are refused, never written; those
+// that are stay accepted.
+TEST_F(VxhostSessionTest, ValuesThatAreNoValidValueAreRefused) {
+    struct Case {
+        const char* pair;
+        const char* message;  // "" for a value that is written
+    };
+    for (const Case& c : std::vector<Case>{
+             {"数量:number inf", "数量:number: \"inf\" is no finite number"},
+             {"数量:number -inf", "数量:number: \"-inf\" is no finite number"},
+             {"数量:number nan", "数量:number: \"nan\" is no finite number"},
+             {"数量:number 1e999", "数量:number: \"1e999\" is no finite number"},
+             {"数量:number abc", "数量:number: \"abc\" is no number"},
+             {"数量:number \"\"", "数量:number: \"\" is no number"},
+             {"数量:number \" 2\"", "数量:number: \" 2\" is no number"},
+             {"标记:flag 1.5", "标记:flag: \"1.5\" is no whole number"},
+             {"标记:flag 1e999", "标记:flag: \"1e999\" is no whole number"},
+             {"标记:flag 99999999999",
+              "标记:flag: \"99999999999\" is out of range (a flag has 32 bits)"},
+             {"标记:flag x", "标记:flag: \"x\" is no whole number"},
+             {"数量:bogus 1",
+              "unknown kind \"bogus\" in \"数量:bogus\" (a key takes :flag, :number or :text)"},
+             {"数量: 1", "unknown kind \"\" in \"数量:\" (a key takes :flag, :number or :text)"},
+             {"数量:number 1e300", ""},
+             {"数量:number -0.5", ""},
+             {"标记:flag -3", ""},
+             {"标记:flag 2147483647", ""},
+             {"名称:text inf", ""},
+             {"数量 7", ""}}) {
+        SCOPED_TRACE(c.pair);
+        out_.str("");
+        err_.str("");
+        const std::string before = vxtest::SnapshotAll();
+        const int status = Script(std::string("set B1 ") + c.pair + "\n");
+        if (*c.message) {
+            EXPECT_EQ(status, 2);
+            EXPECT_EQ(err_.str(), std::string("s.txt:1: ") + c.message + "\n");
+            EXPECT_EQ(vxtest::SnapshotAll(), before);
+            // The same value refused by the step itself, when it runs without the session's check.
+            EXPECT_THROW(session_->RunLine(std::string("set B1 ") + c.pair, 1), SessionError);
+            EXPECT_EQ(vxtest::SnapshotAll(), before);
+        } else {
+            EXPECT_EQ(status, 0) << err_.str();
+            EXPECT_NE(vxtest::SnapshotAll(), before);
+            session_->RunLine("undo", 1);
+        }
+    }
+}
+
+// At the prompt each line is checked as it is typed: a refused line changes nothing, the session
+// goes on; no prompts are written for lines that come from no terminal.
+TEST_F(VxhostSessionTest, InteractiveLinesAreCheckedAsTheyCome) {
+    const std::string before = vxtest::SnapshotAll();
+    std::istringstream in(
+        "set W1 数量:number inf\nset W1 含量 \xe9\nset W1 含量 4\nexpect W1 含量 4\n");
+    EXPECT_EQ(session_->RunInteractive(in), 0);
+    EXPECT_EQ(out_.str(),
+              "error: 数量:number: \"inf\" is no finite number\n"
+              "error: the byte \\xe9 at column 15 is no UTF-8 (a session is written in UTF-8)\n"
+              "  W1  含量: 2 → 4\n"
+              "  ✓\n");
+    EXPECT_EQ(Text(Node(L"W1"), L"数量"), "8");
+    EXPECT_NE(vxtest::SnapshotAll(), before);
+}
+
+// Text that is no UTF-8 is printed with its bad bytes as \xNN; valid text passes unchanged, also
+// when it reaches the output in pieces.
+TEST(VxhostPrintable, BadBytesAreShownAsEscapes) {
+    struct Case {
+        std::string text;
+        std::string shown;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"含量 2", "含量 2"},
+             {"a\xe9 b", "a\\xe9 b"},
+             {"\xff\xfe", "\\xff\\xfe"},
+             {"\xe5\x90", "\\xe5\\x90"},                    // cut inside a character
+             {"\xc0\xaf", "\\xc0\\xaf"},                    // an overlong form
+             {"\xed\xa0\x80", "\\xed\\xa0\\x80"},           // a surrogate
+             {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // past U+10FFFF
+             {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+         }) {
+        EXPECT_EQ(vxhost::Printable(c.text), c.shown) << c.shown;
+        EXPECT_EQ(vxhost::InvalidUtf8At(c.text) == std::string::npos, c.text == c.shown);
+        std::ostringstream sink;
+        {
+            vxhost::Utf8OutBuffer filter(sink.rdbuf());
+            std::ostream out(&filter);
+            for (char ch : c.text) out << ch << std::flush;  // byte by byte
+        }
+        EXPECT_EQ(sink.str(), c.shown);
+    }
+}
+
+// The prompt for a message box offers the box's own buttons and refuses other answers, saying
+// which it takes.
+TEST_F(VxhostSessionTest, TheBoxPromptTakesOnlyTheBoxsButtons) {
+    session_.reset();
+    AskingObserver::answers.clear();
+    Session session(*project_, CreateAsking, out_, err_);
+    std::istringstream in("set W1 含量 5\nok\nmaybe\nyes\n");
+    EXPECT_EQ(session.RunInteractive(in, true), 0);
+    EXPECT_EQ(AskingObserver::answers, std::vector<int>{IDYES});
+    const std::string out = out_.str();
+    const std::string prompt = "  answer (yes/no, empty for yes)? ";
+    EXPECT_NE(
+        out.find("  box 提示: 继续吗？\n" + prompt +
+                 "  \"ok\" is no answer to this box: it "
+                 "takes yes/no (empty for yes)\n" +
+                 prompt +
+                 "  \"maybe\" is no answer to this box: it takes yes/no (empty "
+                 "for yes)\n" +
+                 prompt + "  W1  含量: 2 → 5\n  box 提示: 继续吗？ [yes/no] → yes (answered)\n"),
+        std::string::npos)
+        << out;
 }

@@ -151,7 +151,11 @@ TEST_F(VxhostTerminal, LineEditingCompletionAndHistoryBetweenRuns) {
         ASSERT_TRUE(t.Started());
         ASSERT_TRUE(t.WaitFor("vxhost> "));
         t.Type("modify W2 含量 20 关联父级量 1\r");
-        ASSERT_TRUE(t.WaitFor("answer (yes/no/ok/cancel, empty for no)? "));
+        // The box's own buttons are offered; another answer is refused with those it takes.
+        ASSERT_TRUE(t.WaitFor("answer (yes/no, empty for no)? "));
+        t.Type("ok\r");
+        ASSERT_TRUE(t.WaitFor("\"ok\" is no answer to this box: it takes yes/no (empty for no)"));
+        ASSERT_TRUE(t.WaitFor("answer (yes/no, empty for no)? "));
         t.Type("yes\r");
         ASSERT_TRUE(t.WaitFor("→ yes (answered)"));
         ASSERT_TRUE(t.WaitFor("vxhost> "));
@@ -168,7 +172,7 @@ TEST_F(VxhostTerminal, LineEditingCompletionAndHistoryBetweenRuns) {
         ASSERT_TRUE(t.WaitFor("B1  清单 (3)"));
         ASSERT_TRUE(t.WaitFor("vxhost> "));
         t.Type("expect W1 含\t6\r");  // the key completed to 含量
-        ASSERT_TRUE(t.WaitFor("expectation failed: expect W1 含量: expected \"6\", actual \"5\""));
+        ASSERT_TRUE(t.WaitFor("(interactive):5: expect W1 含量: expected \"6\", actual \"5\""));
         ASSERT_TRUE(t.WaitFor("vxhost> "));
         t.Type("quit\r");
         EXPECT_EQ(t.Finish(), 1) << "an expectation failed";
@@ -182,11 +186,40 @@ TEST_F(VxhostTerminal, LineEditingCompletionAndHistoryBetweenRuns) {
         ASSERT_TRUE(t.WaitFor("vxhost> "));
         // quit, then the expectation: the estimate is fresh, so it fails anew.
         t.Type(std::string(kUp) + kUp + "\r");
-        ASSERT_TRUE(t.WaitFor("expectation failed: expect W1 含量: expected \"6\", actual \"2\""));
+        ASSERT_TRUE(t.WaitFor("(interactive):1: expect W1 含量: expected \"6\", actual \"2\""));
         ASSERT_TRUE(t.WaitFor("vxhost> "));
         t.Type("\x04");  // end of input
         EXPECT_EQ(t.Finish(), 1);
     }
+}
+
+// Ctrl-C drops the line being typed and the session goes on, as in a shell; Ctrl-D ends it with
+// its summary, and the report asked for is written with what ran.
+TEST_F(VxhostTerminal, CtrlCCancelsTheLineAndCtrlDEndsWithTheReport) {
+    const std::string page = home_ + "/r.html";
+    Terminal t({"--interactive", "--report", page}, {"HOME=" + home_});
+    ASSERT_TRUE(t.Started());
+    ASSERT_TRUE(t.WaitFor("vxhost> "));
+    t.Type("set W1 含量 9");
+    t.Type("\x03");
+    ASSERT_TRUE(t.WaitFor("^C"));
+    ASSERT_TRUE(t.WaitFor("vxhost> "));
+    t.Type("set W1 含量 4\r");
+    ASSERT_TRUE(t.WaitFor("W1  含量: 2 → 4"));
+    ASSERT_TRUE(t.WaitFor("vxhost> "));
+    t.Type("expect W1 含量 4\r");
+    ASSERT_TRUE(t.WaitFor("  ✓"));
+    ASSERT_TRUE(t.WaitFor("vxhost> "));
+    t.Type("\x04");
+    ASSERT_TRUE(
+        t.WaitFor("session: 2 steps run, 1 command, 0 undos, 0 redos, 1 expectation "
+                  "passed, 0 failed, 0 message boxes, in "));
+    EXPECT_EQ(t.Finish(), 0);
+    EXPECT_EQ(vxhost::StripSgr(t.Screen()).find("含量: 2 → 9"), std::string::npos)
+        << "the cancelled line did not run";
+    const std::string report = Slurp(page);
+    EXPECT_NE(report.find("set W1 含量 4"), std::string::npos);
+    EXPECT_EQ(report.find("set W1 含量 9"), std::string::npos);
 }
 
 // Change lines are coloured at a terminal, the old value apart from the new; NO_COLOR turns the

@@ -9,6 +9,7 @@
 #include "standin/scheme_commands.h"
 #include "standin/utf8.h"
 #include "vxhost/fieldargs.h"
+#include "vxhost/step_check.h"
 
 namespace vxhost {
 
@@ -58,20 +59,6 @@ host::NewFields FieldsFrom(const Step& step, size_t first) {
     return fields;
 }
 
-// A whole number, for --at.
-int IndexArg(const Step& step, size_t i) {
-    const std::string& text = step.Arg(i);
-    size_t used = 0;
-    int index = -1;
-    try {
-        index = std::stoi(text, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (used == 0 || used != text.size()) throw SessionError("--at needs a whole number");
-    return index;
-}
-
 }  // namespace
 
 void AddWast(Session& s, const Step& step) {
@@ -113,7 +100,12 @@ void AddItem(Session& s, const Step& step) {
     size_t first = 2;
     if (step.ArgCount() > 2 && step.Arg(2) == "--at") {
         if (step.ArgCount() < 4) throw SessionError("usage: --at <index>");
-        index = IndexArg(step, 3);
+        index = WholeNumberArg("--at", step.Arg(3));
+        const int last = parent->GetChildCount();
+        if (index < 0 || index > last)
+            throw SessionError("--at " + step.Arg(3) + ": out of range (" + step.Arg(0) + " has " +
+                               std::to_string(last) + " children: a place goes from 0 to " +
+                               std::to_string(last) + ")");
         first = 4;
     }
     s.RunCommand(new host::CAddProjectItemCmd(parent, index, FieldsFrom(step, first), id));

@@ -59,9 +59,9 @@ void PrintSubProjectValues(std::ostream& out, host::PcModel& model, const std::w
 
 }  // namespace
 
-int PrintValueChanges(std::ostream& out, const host::Journal& journal) {
+int PrintValueChanges(std::ostream& out, const std::vector<host::ValueChange>& changes) {
     int lines = 0;
-    for (const host::ValueChange& c : journal.ValueChanges()) {
+    for (const host::ValueChange& c : changes) {
         out << "  " << U8(host::NodeName(c.values->Owner())) << "  [" << U8(c.row) << "] "
             << U8(c.key) << ": " << (c.hadOld ? ValueText(c.oldValue) : "(none)") << " → "
             << (c.hasNew ? ValueText(c.newValue) : "(none)") << "\n";

@@ -3,6 +3,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "standin/journal.h"
 #include "standin/model.h"
@@ -11,7 +12,7 @@ namespace vxhost {
 
 // One line per batch value the journal saw change, "  B1  [S1] 数量: 3 → 12.5" ("(none)" for an
 // absent value). Answers the number of lines.
-int PrintValueChanges(std::ostream& out, const host::Journal& journal);
+int PrintValueChanges(std::ostream& out, const std::vector<host::ValueChange>& changes);
 
 // The batch values of a bill (per sub-project) or of a sub-project (per bill), under
 // "    batch values"; nothing for other nodes and outside batch projects.

@@ -61,10 +61,13 @@ void ExpectBatchValue(Session& s, const Step& step) {
         throw SessionError("usage: expect <id> @<sub-id> <key> <value>");
     std::string actual;
     bool present = BatchValueText(bill, FromUtf8(sub.substr(1)), FromUtf8(step.Arg(2)), actual);
+    std::string shown = present ? "\"" + actual + "\"" : std::string("(none)");
+    // Counted and marked in the report as the field expectations are.
+    s.NoteExpectation({step.Arg(0), sub + " " + step.Arg(2), "\"" + step.Arg(3) + "\"", shown,
+                       actual == step.Arg(3)});
     if (actual != step.Arg(3))
         throw ExpectationFailed("expect " + step.Arg(0) + " " + sub + " " + step.Arg(2) +
-                                ": expected \"" + step.Arg(3) + "\", actual " +
-                                (present ? "\"" + actual + "\"" : std::string("(none)")));
+                                ": expected \"" + step.Arg(3) + "\", actual " + shown);
 }
 
 }  // namespace vxhost

@@ -1,11 +1,15 @@
 #include "vxhost/cli.h"
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
 #include "vxhost/progress.h"
+#include "vxhost/suggest.h"
+#include "vxhost/verb_help.h"
 
 namespace vxhost {
 
@@ -53,8 +57,11 @@ void AddGenerateOptions(CLI::App& app, GenerateOptions& o) {
             ->check(WholeNumber(kLargestCount))
             ->type_name("N")
             ->capture_default_str();
-    app.add_option("--batch-mode", o.batchMode,
-                   "the \"批次工程模式\" of a batch project (行业批次清单, 框招批次清单, or \"\")")
+    app.add_option(
+           "--batch-mode", o.batchMode,
+           "the \"批次工程模式\" of a batch project (行业批次清单, 框招批次清单, or \"\");\n"
+           "only with --sub-projects")
+        ->check(CLI::IsMember({"行业批次清单", "框招批次清单", ""}).description(""))
         ->type_name("TEXT")
         ->capture_default_str();
     app.add_flag("--compact", o.compact, "write one line instead of indented JSON");
@@ -70,7 +77,7 @@ std::string TooLarge(const GenerateOptions& o) {
 
 const char* const kExitStatus =
     "Exit status: 0 done, 1 an expectation failed, 2 malformed input, a bad option\n"
-    "or no plug-in.";
+    "or no plug-in, 130 interrupted (Ctrl-C) while a session file ran.";
 
 const char* const kFooter =
     "Without a subcommand run is meant: vxhost ESTIMATE SESSION runs the session on\n"
@@ -105,6 +112,9 @@ void AddRunOptions(CLI::App& run, RunOptions& o) {
         ->check(CLI::IsMember({"auto", "always", "never"}).description(""))
         ->type_name("WHEN")
         ->default_str("auto");
+    run.add_flag("--verbose", o.verbose,
+                 "also list the observers' keys and what the consumption-item\n"
+                 "view heard after each command");
     run.footer(kExitStatus);
 }
 
@@ -128,11 +138,52 @@ void AddServeOptions(CLI::App& serve, ServeOptions& o) {
 // Today's forms: no subcommand means run, and "--classes" is the classes subcommand.
 std::vector<std::string> WithSubcommand(std::vector<std::string> args) {
     if (!args.empty() && args[0] == "--classes") args[0] = "classes";
-    static const char* const leading[] = {"run", "generate", "classes", "serve", "-h", "--help"};
+    static const char* const leading[] = {"run",   "generate", "classes", "help",
+                                          "serve", "-h",       "--help"};
     bool named = !args.empty() &&
                  std::find(std::begin(leading), std::end(leading), args[0]) != std::end(leading);
     if (!named) args.insert(args.begin(), "run");
     return args;
+}
+
+const std::vector<std::string> kSubcommands = {"run", "generate", "classes", "help"};
+
+// A first word that names neither a subcommand nor a file, but is near a subcommand's name.
+std::string MistypedSubcommand(const std::vector<std::string>& args) {
+    if (args.empty() || args[0].empty() || args[0][0] == '-' || access(args[0].c_str(), F_OK) == 0)
+        return std::string();
+    return DidYouMean(args[0], kSubcommands);
+}
+
+// The first argument that looks like an option and is none of the subcommand's, with the
+// option likely meant.
+std::string MistypedOption(const CLI::App& sub, const std::vector<std::string>& args) {
+    std::vector<std::string> names;
+    for (const CLI::Option* option : sub.get_options())
+        for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+    for (const std::string& arg : args) {
+        if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) continue;
+        std::string name = arg.substr(0, arg.find('='));
+        if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+        std::string hint = DidYouMean(name, names);
+        if (!hint.empty()) return hint;
+    }
+    return std::string();
+}
+
+// vxhost help [VERB]: the verbs of the session language.
+CommandLine VerbHelp(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
+    CommandLine line;
+    if (words.empty()) {
+        out << "The verbs of a session (vxhost help VERB explains one):\n";
+        PrintVerbList(out);
+        return line;
+    }
+    if (words.size() == 1 && PrintVerbHelp(out, words[0])) return line;
+    err << "vxhost help: no verb \"" << words[0] << "\"" << DidYouMean(words[0], VerbNames())
+        << " (vxhost help lists the verbs)\n";
+    line.status = 2;
+    return line;
 }
 
 }  // namespace
@@ -144,6 +195,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, std::ostream&
         "Loads the plug-in as the application does and runs editing sessions on\n"
         "estimates through the host's command manager.",
         "vxhost");
+    // Options start with "-" on every platform: "/data/estimate.json" stays a path on Windows.
+    app.allow_windows_style_options(false);
     app.require_subcommand(1);
     CLI::App* run = app.add_subcommand("run", "load an estimate and run a session on it");
     AddRunOptions(*run, line.run);
@@ -153,8 +206,30 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, std::ostream&
         app.add_subcommand("classes", "what createObject makes for each registration key");
     CLI::App* serve = app.add_subcommand("serve", "edit an estimate in the browser");
     AddServeOptions(*serve, line.serve);
+    std::vector<std::string> helpWords;
+    app.add_subcommand("help", "the verbs of a session, or one verb explained: help VERB")
+        ->add_option("VERB", helpWords, "a verb of the session language")
+        ->type_name("");
+    app.add_flag_callback(
+        "--version", [] {}, "the versions of vxhost and of the plug-in library");
     app.footer(std::string(kFooter) + "\n" + kExitStatus);  // after the subcommands: theirs
 
+    if (!args.empty() && args[0] == "--version") {
+        line.action = args.size() == 1 ? CommandLine::Action::Version : CommandLine::Action::Exit;
+        if (args.size() > 1) {
+            err << "vxhost: --version takes no other arguments\n";
+            line.status = 2;
+        }
+        return line;
+    }
+    if (std::string hint = MistypedSubcommand(args); !hint.empty()) {
+        err << "vxhost: no subcommand or estimate file \"" << args[0] << "\"" << hint << "\n"
+            << "(vxhost --help gives the subcommands)\n";
+        line.status = 2;
+        return line;
+    }
+    if (!args.empty() && args[0] == "help")
+        return VerbHelp(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
     std::vector<std::string> reversed = WithSubcommand(args);
     std::reverse(reversed.begin(), reversed.end());  // as CLI11 reads them
     std::string where = "vxhost";
@@ -165,8 +240,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, std::ostream&
             app.exit(e, out, err);
             return line;
         }
-        for (CLI::App* sub : app.get_subcommands()) where += " " + sub->get_name();
-        err << where << ": " << e.what() << "\n"
+        std::string hint;
+        for (CLI::App* sub : app.get_subcommands()) {
+            where += " " + sub->get_name();
+            hint = MistypedOption(*sub, args);
+        }
+        err << where << ": " << e.what() << hint << "\n"
             << "(" << where << " --help gives the options)\n";
         line.status = 2;
         return line;
@@ -178,6 +257,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, std::ostream&
             line.status = 2;
             return line;
         }
+        if (generate->count("--batch-mode") > 0 && line.generate.subProjects == 0)
+            err << "vxhost generate: note: --batch-mode has no effect without --sub-projects\n";
         line.action = CommandLine::Action::Generate;
     } else if (*classes) {
         line.action = CommandLine::Action::Classes;
@@ -192,6 +273,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, std::ostream&
 GenerateOptions ParseGenerateOptions(const std::vector<std::string>& args) {
     GenerateOptions o;
     CLI::App app("generate", "generate");
+    app.allow_windows_style_options(false);
     AddGenerateOptions(app, o);
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {

@@ -18,10 +18,11 @@ struct RunOptions {
     bool interactive = false;
     std::string report;  // the report page to write; "": none
     ColourMode colour = ColourMode::Auto;
+    bool verbose = false;  // the observers' keys and what the view heard
 };
 
 struct CommandLine {
-    enum class Action { Run, Generate, Classes, Serve, Exit };
+    enum class Action { Run, Generate, Classes, Version, Serve, Exit };
     Action action = Action::Exit;
     int status = 0;  // Exit: 0 after a help text, 2 after an error
     RunOptions run;
@@ -30,8 +31,10 @@ struct CommandLine {
 };
 
 // Reads the arguments after the program name. Today's forms stay: no subcommand means run
-// ("vxhost ESTIMATE SESSION"), and "--classes" is the classes subcommand. A help text goes to
-// out, an error to err.
+// ("vxhost ESTIMATE SESSION"), and "--classes" is the classes subcommand. "help [VERB]" prints
+// the verbs of the session language (or one verb explained) and "--version" asks for the
+// versions. A help text goes to out, an error to err; a mistyped option or subcommand is named
+// with the one likely meant.
 CommandLine ParseCommandLine(const std::vector<std::string>& args, std::ostream& out,
                              std::ostream& err);
 

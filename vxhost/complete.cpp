@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "frond/enums.h"
 #include "frond/text.h"
 #include "frond/list.h"
+#include "standin/batch_model.h"
+#include "standin/precision.h"
 #include "standin/utf8.h"
 #include "standin/list_iteration.h"
 #include "vxhost/report.h"
@@ -42,6 +45,57 @@ void AddFieldKeys(std::vector<std::string>& out, const std::string& nodeId,
     }
 }
 
+// The names of the node types an add verb takes ("消耗量" for 5), with their numbers.
+void AddTypeNames(std::vector<std::string>& out, const std::string& verb,
+                  const std::string& prefix) {
+    static const std::vector<std::pair<std::string, std::vector<int>>> kTypes = {
+        {"addwast", {5, 10}}, {"addself", {3, 4, 5}}, {"addscheme", {5, 10, 514}}};
+    for (const auto& [name, types] : kTypes) {
+        if (name != verb) continue;
+        for (int type : types) {
+            for (std::string word :
+                 {U8(ZjFrondEx::Enum::eQuantityType2Text(type)), std::to_string(type)})
+                if (!word.empty() && StartsWith(word, prefix)) out.push_back(std::move(word));
+        }
+    }
+}
+
+// The sub-project ids of the project's batch model, after what the word holds up to its last
+// comma (the bill verb takes a list "S1,S2") and after a lead such as "@".
+void AddSubProjectIds(std::vector<std::string>& out, host::HostProject& project,
+                      const std::string& prefix, const std::string& lead = "") {
+    if (prefix.compare(0, lead.size(), lead) != 0) return;
+    host::PcModel* model = host::FindBatchModel(project.id.c_str());
+    if (!model) return;
+    size_t comma = lead.empty() ? prefix.rfind(',') : std::string::npos;
+    std::string head = comma == std::string::npos ? lead : prefix.substr(0, comma + 1);
+    for (frond::parallel::IParallelNode* node : model->SubProjects()) {
+        auto* sub = dynamic_cast<model::pc::ISubProject*>(node);
+        if (!sub) continue;
+        std::string word = head + U8(std::wstring(sub->GetSubProjectId()));
+        if (StartsWith(word, prefix)) out.push_back(std::move(word));
+    }
+}
+
+// The units a precision can be given for the quantity type: those its nodes have, those the
+// settings name, and "" for the type's other units.
+void AddUnits(std::vector<std::string>& out, host::HostProject& project, const std::string& type,
+              const std::string& prefix) {
+    int number = ZjFrondEx::Enum::Text2eQuantityType(FromUtf8(type).c_str());
+    if (number < 0) return;
+    std::wstring typeText = ZjFrondEx::Enum::eQuantityType2Text(number).str();
+    auto add = [&](const std::string& unit) {
+        if (!unit.empty() && StartsWith(unit, prefix)) out.push_back(unit);
+    };
+    for (const auto& node : host::HostModel::Get().Nodes())
+        if (node->GetType() == number)
+            if (auto* unit = node->GetFieldValue(L"单位")) add(U8(unit->ToString()));
+    if (host::PrecisionSettings* settings = host::FindPrecisionSettings(project.id.c_str()))
+        for (const auto& [entry, places] : settings->Entries())
+            if (entry.first == typeText) add(U8(entry.second));
+    if (prefix.empty()) out.emplace_back("\"\"");
+}
+
 // What the verb takes as its argument number index (0 is the first after the verb).
 void AddArguments(std::vector<std::string>& out, host::HostProject& project,
                   const std::vector<std::string>& words, size_t index, const std::string& prefix) {
@@ -73,13 +127,26 @@ void AddArguments(std::vector<std::string>& out, host::HostProject& project,
         if (index == 1) {
             AddFieldKeys(out, node(), prefix);
             AddMatching(out, prefix, {"attached", "detached"});
+            AddSubProjectIds(out, project, prefix, "@");
         }
     } else if (verb == "precision") {
-        // <type> <unit> <places> triples: the quantity types at their places.
+        // <type> <unit> <places> triples: the quantity types and their units at their places.
         if (index % 3 == 0)
             AddMatching(out, prefix,
                         {"清单", "定额", "消耗量", "人工", "材料", "机械", "设备", "方案",
                          "--no-update-all"});
+        if (index % 3 == 1) AddUnits(out, project, words[index], prefix);
+    } else if (verb == "addwast" || verb == "addself" || verb == "addscheme") {
+        // <parent> <id> <type>: the parent is a node, the id a new one.
+        if (index == 0) AddNodeIds(out, prefix);
+        if (index == 2) AddTypeNames(out, verb, prefix);
+        if (index > 2 && verb == "addwast") AddMatching(out, prefix, {"--via"});
+    } else if (verb == "bill") {
+        // <id> <sub-ids> <key> <value> [--keep-formula]
+        if (index == 0) AddNodeIds(out, prefix);
+        if (index == 1) AddSubProjectIds(out, project, prefix);
+        if (index == 2) AddMatching(out, prefix, {"计算式", "单位"});
+        if (index == 4) AddMatching(out, prefix, {"--keep-formula"});
     } else if (verb == "modify" || verb == "set") {
         // <id> then <key> <value> pairs: keys at the odd places.
         if (index == 0) AddNodeIds(out, prefix);

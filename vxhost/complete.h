@@ -1,4 +1,5 @@
-// Tab completion of the session language: verbs, node ids, field keys and the words a verb takes.
+// Tab completion of the session language: verbs, node ids, field keys, node type names,
+// sub-project ids, units and the words a verb takes.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +17,8 @@ struct Completion {
 };
 
 // The candidates for the word that ends the text (the line up to the cursor): verbs first, then
-// what the verb takes at that place (node ids, the node's field keys, answers, property keys).
+// what the verb takes at that place (node ids, the node's field keys, answers, property keys,
+// the node types an add verb takes, sub-project ids, a bill's keys, the units of a quantity type).
 // No candidates inside a quoted word or a comment.
 Completion Complete(host::HostProject& project, const std::string& beforeCursor);
 

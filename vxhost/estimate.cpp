@@ -25,6 +25,7 @@
 #include "standin/model.h"
 #include "standin/precision.h"
 #include "standin/sub_project_ids.h"
+#include "standin/line_params.h"
 #include "standin/utf8.h"
 #include "vxhost/progress.h"
 
@@ -1120,7 +1121,7 @@ LoadSummary LoadEstimateFile(const std::string& path, Progress* progress) {
     if (progress) progress->Phase("reading and building");
     LoadSummary loaded;
     if (TryLoadEstimateFileFast(path, loaded)) return loaded;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(FilePath(path), std::ios::binary);
     if (!in) throw EstimateError(path + ": cannot read the file: " + std::strerror(errno));
     // Read in slices straight into one text, so that a large file shows how far it got.
     std::streamoff size = -1;  // unknown for a pipe
@@ -1140,6 +1141,24 @@ LoadSummary LoadEstimateFile(const std::string& path, Progress* progress) {
     }
     if (in.bad()) throw EstimateError(path + ": cannot read the file: " + std::strerror(errno));
     return LoadEstimatePrecise(text, path, progress);
+}
+
+std::vector<std::pair<std::string, std::vector<std::string>>> EstimateFileKeys() {
+    auto list = [](const auto& keys) {
+        return std::vector<std::string>(std::begin(keys), std::end(keys));
+    };
+    auto names = [](const std::vector<std::wstring>& wide) {
+        std::vector<std::string> out;
+        for (const std::wstring& w : wide) out.push_back(ToUtf8(w));
+        return out;
+    };
+    return {{"estimate", list(kRootKeys)},
+            {"node", list(kNodeKeys)},
+            {"edition", list(kEditionKeys)},
+            {"batch", list(kBatchKeys)},
+            {"precision", list(kPrecisionKeys)},
+            {"lineParams", names(host::LineTypeNames())},
+            {"lineParams row", names(host::LineParamColumns())}};
 }
 
 }  // namespace vxhost

@@ -32,6 +32,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "standin/model.h"
 #include "standin/list_iteration.h"
@@ -63,5 +65,10 @@ LoadSummary LoadEstimateFile(const std::string& path, Progress* progress = nullp
 // The precise reader alone.
 LoadSummary LoadEstimatePrecise(std::string_view text, const std::string& fileName,
                                 Progress* progress = nullptr);
+
+// The keys the reader accepts, by the object that holds them ("estimate", "node", "edition",
+// "batch", "precision", "lineParams" for the line types, "lineParams row" for the columns), in
+// the reader's order: what the file format's reference page names.
+std::vector<std::pair<std::string, std::vector<std::string>>> EstimateFileKeys();
 
 }  // namespace vxhost

@@ -17,14 +17,18 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "frond/enums.h"
+#include "vxhost/line_params_file.h"
 #include "standin/keys.h"
 #include "standin/model.h"
 #include "standin/node_types.h"
+#include "standin/utf8.h"
 
 namespace vxhost {
 
@@ -78,7 +82,7 @@ bool DecodeUtf8(std::string_view s, std::wstring& out) {
             if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) return false;
             code = (code << 6) | (c & 0x3F);
         }
-        out += static_cast<wchar_t>(code);
+        AppendCodePoint(out, code);
         p += extra + 1;
     }
     return true;
@@ -283,10 +287,71 @@ private:
             const char e = *in_.p_++;
             static constexpr std::string_view kFrom = "\"\\/bfnrt", kTo = "\"\\/\b\f\n\r\t";
             const size_t at = kFrom.find(e);
-            if (at == std::string_view::npos) return false;  // \u and faults
-            scratch_ += kTo[at];
+            if (at != std::string_view::npos) {
+                scratch_ += kTo[at];
+            } else if (e != 'u' || !UnicodeEscape(scratch_)) {
+                return false;
+            }
             start = in_.p_;
         }
+    }
+
+    // Four hex digits, after "\u".
+    bool Hex4(unsigned& code) {
+        code = 0;
+        for (int k = 0; k < 4; ++k) {
+            if (!in_.More()) return false;
+            const char c = *in_.p_++;
+            const int digit = c >= '0' && c <= '9'   ? c - '0'
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                     : -1;
+            if (digit < 0) return false;
+            code = code * 16 + static_cast<unsigned>(digit);
+        }
+        return true;
+    }
+
+    // The character of a \u escape (a surrogate pair written as two), appended as UTF-8. A lone
+    // surrogate is a fault; U+0000 is the precise reader's, as no text of the model holds it.
+    bool UnicodeEscape(std::string& out) {
+        unsigned code;
+        if (!Hex4(code) || code == 0 || (code >= 0xDC00 && code <= 0xDFFF)) return false;
+        if (code >= 0xD800 && code <= 0xDBFF) {
+            unsigned low;
+            if (!in_.More() || *in_.p_++ != '\\' || !in_.More() || *in_.p_++ != 'u' || !Hex4(low) ||
+                low < 0xDC00 || low > 0xDFFF)
+                return false;
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+        }
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            out += static_cast<char>(0xE0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (code >> 18));
+            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+        return true;
+    }
+
+    // true or false.
+    bool Truth(bool& out) {
+        if (!SkipSpace()) return false;
+        const std::string_view word = *in_.p_ == 't' ? "true" : "false";
+        for (char c : word) {
+            if (!in_.More() || *in_.p_ != c) return false;
+            ++in_.p_;
+        }
+        out = word.size() == 4;
+        return true;
     }
 
     bool NonEmptyText(std::string& out) {
@@ -430,7 +495,7 @@ private:
             return &long_;
         }
         slot.raw.assign(raw);
-        slot.value = CObject(wide_.c_str());  // no zero inside: \u escapes are not read
+        slot.value = CObject(wide_.c_str());  // no zero inside: \u0000 is not read
         slot.used = true;
         return &slot.value;
     }
@@ -490,8 +555,9 @@ private:
     // ---- Structure ----
 
     bool ReadEstimate() {
-        static const std::string_view keys[] = {"version", "id",      "properties", "edition",
-                                                "items",   "schemes", "batch"};
+        static const std::string_view keys[] = {"version", "id",         "properties",
+                                                "edition", "items",      "schemes",
+                                                "batch",   "lineParams", "precision"};
         unsigned seen = 0;
         auto key = [&](std::string_view text) {
             const auto at =
@@ -513,11 +579,18 @@ private:
                 case 3:
                     return Edition();
                 case 4:
-                    return Nodes(Tree::Items, TreeParent(Tree::Items), 0);
+                    itemsBegin_ = static_cast<std::int32_t>(defs_.size());
+                    if (!Nodes(Tree::Items, TreeParent(Tree::Items), 0)) return false;
+                    itemsEnd_ = static_cast<std::int32_t>(defs_.size());
+                    return true;
                 case 5:
                     return Nodes(Tree::Schemes, TreeParent(Tree::Schemes), 0);
-                default:
+                case 6:
                     return Batch();
+                case 7:
+                    return Peek() == '{' && LineParams(0);
+                default:
+                    return Precision();
             }
         });
         // Nothing but blanks may follow, and the file must have been read to its end.
@@ -554,13 +627,120 @@ private:
 
     bool Batch() {
         hasBatch_ = true;
-        bool subProjects = false;
+        unsigned seen = 0;
         auto key = [&](std::string_view text) {
-            if (text != "subProjects" || subProjects) return -1;
-            subProjects = true;
-            return 0;
+            const int bit = text == "subProjects" ? 1 : text == "values" ? 2 : 0;
+            if (!bit || (seen & static_cast<unsigned>(bit))) return -1;
+            seen |= static_cast<unsigned>(bit);
+            return bit;
         };
-        return Members(key, [&](int) { return Nodes(Tree::Batch, TreeParent(Tree::Batch), 0); });
+        return Members(key, [&](int bit) {
+            return bit == 1 ? Nodes(Tree::Batch, TreeParent(Tree::Batch), 0) : BatchValues();
+        });
+    }
+
+    // "values": bill id -> sub-project id -> key -> a text or a number. Whether the bills and
+    // sub-projects are the file's is checked once every node is read; a repeated key too.
+    bool BatchValues() {
+        std::string bill, sub;
+        auto text = [](std::string& into) {
+            return [&into](std::string_view t) {
+                into.assign(t);
+                return 0;
+            };
+        };
+        return Members(text(bill), [&](int) {
+            return Members(text(sub), [&](int) {
+                std::string key;
+                return Members(text(key), [&](int) {
+                    BatchValue v{bill, sub, std::move(key), CObject()};
+                    if (Peek() == '"') {
+                        std::string_view raw;
+                        std::wstring wide;
+                        if (!String(raw) || !Decoded(raw, wide)) return false;
+                        v.value = CObject(wide.c_str());
+                    } else {
+                        Number num;
+                        if (!Num(num)) return false;
+                        if (num.integer && (num.i < INT_MIN || num.i > INT_MAX)) return false;
+                        v.value = num.integer ? CObject(static_cast<int>(num.i)) : CObject(num.d);
+                    }
+                    values_.push_back(std::move(v));
+                    return true;
+                });
+            });
+        });
+    }
+
+    // The precision settings: the default, the update-all request and the places per quantity
+    // type (a type name) and unit. A repeated type and unit is checked once all are read.
+    bool Precision() {
+        unsigned seen = 0;
+        auto key = [&](std::string_view text) {
+            const int bit = text == "default"     ? 1
+                            : text == "updateAll" ? 2
+                            : text == "places"    ? 4
+                                                  : 0;
+            if (!bit || (seen & static_cast<unsigned>(bit))) return -1;
+            seen |= static_cast<unsigned>(bit);
+            return bit;
+        };
+        return Members(key, [&](int bit) {
+            if (bit == 1) return Places(precisionDefault_);
+            if (bit == 2) return Truth(updateAll_);
+            int type = -1;
+            auto typeKey = [&](std::string_view text) {
+                if (!Decoded(text, wide_)) return -1;
+                type = ZjFrondEx::Enum::Text2eQuantityType(wide_.c_str());
+                return type < 0 ? -1 : 0;
+            };
+            return Members(typeKey, [&](int) {
+                std::wstring unit;
+                auto unitKey = [&](std::string_view text) { return Decoded(text, unit) ? 0 : -1; };
+                return Members(unitKey, [&](int) {
+                    int places;
+                    if (!Places(places)) return false;
+                    places_.push_back({type, std::move(unit), places});
+                    return true;
+                });
+            });
+        });
+    }
+
+    bool Places(int& out) { return Int(out) && host::IsValidPrecision(out); }
+
+    // Hands the "lineParams" object to the line parameters' reader as the parser's events; any
+    // fault there is the precise reader's to report.
+    bool LineParams(size_t depth) {
+        if (depth > kMaxDepth) return false;
+        switch (Peek()) {
+            case '{': {
+                if (!lineParams_.Open(true)) return false;
+                auto key = [&](std::string_view text) {
+                    return lineParams_.Key(std::string(text)) ? 0 : -1;
+                };
+                return Members(key, [&](int) { return LineParams(depth + 1); }) &&
+                       lineParams_.Close();
+            }
+            case '[':
+                return lineParams_.Open(false) &&
+                       Elements([&](size_t) { return LineParams(depth + 1); }) &&
+                       lineParams_.Close();
+            case '"': {
+                std::string_view text;
+                return String(text) && lineParams_.Value(std::string(text));
+            }
+            case 't':
+            case 'f': {
+                bool truth;
+                return Truth(truth) && lineParams_.Value(std::monostate());
+            }
+            default: {
+                Number num;
+                if (!Num(num)) return false;  // null too: the precise reader's
+                return num.integer ? lineParams_.Value(num.i) : lineParams_.Value(num.d);
+            }
+        }
     }
 
     bool Nodes(Tree tree, int parent, size_t depth) {
@@ -665,6 +845,7 @@ private:
             // An id the host refuses is the precise reader's to report, with its place.
             if (!host::SubProjectIdFault(subId).empty()) return false;
             made = model.NewSubProject(subId, std::move(id));
+            subIds_.insert(std::move(subId));
         } else if (IsProxyType(n.type)) {
             made = model.NewProxy(n.type, nullptr, std::move(id));  // standing for nothing
         } else {
@@ -693,7 +874,43 @@ private:
         if (model_.IdCount() != model_.Nodes().size()) return false;  // a repeated id
         for (const wchar_t* suffix : {L".items", L".schemes", L".batch"})
             if (model_.FindNode(project_ + suffix)) return false;
-        return CheckLists() && CheckRefs();
+        return CheckLists() && CheckRefs() && CheckPlaces() && CheckBatchValues();
+    }
+
+    bool CheckPlaces() const {
+        for (size_t a = 0; a < places_.size(); ++a)
+            for (size_t b = 0; b < a; ++b)
+                if (places_[a].type == places_[b].type && places_[a].unit == places_[b].unit)
+                    return false;
+        return true;
+    }
+
+    // Batch values belong to bills of the item tree, name sub-projects of the file and are
+    // given once per bill, sub-project and key.
+    bool CheckBatchValues() {
+        if (values_.empty()) return true;
+        std::vector<const BatchValue*> order;
+        order.reserve(values_.size());
+        for (const BatchValue& v : values_) order.push_back(&v);
+        std::sort(order.begin(), order.end(), [](const BatchValue* a, const BatchValue* b) {
+            return std::tie(a->bill, a->sub, a->key) < std::tie(b->bill, b->sub, b->key);
+        });
+        for (size_t k = 1; k < order.size(); ++k)
+            if (std::tie(order[k]->bill, order[k]->sub, order[k]->key) ==
+                std::tie(order[k - 1]->bill, order[k - 1]->sub, order[k - 1]->key))
+                return false;
+        // The item tree's definitions are one run: its list is read at once.
+        std::unordered_set<const HostNode*> bills;
+        for (std::int32_t d = itemsBegin_; d < itemsEnd_; ++d) {
+            HostNode* made = defs_[static_cast<size_t>(d)].made;
+            if (made->GetType() == eQuantityType::Bill) bills.insert(made);
+        }
+        for (BatchValue& v : values_) {
+            v.billNode = Lookup(v.bill);
+            if (!v.billNode || !bills.count(v.billNode)) return false;
+            if (!Decoded(v.sub, wide_) || !subIds_.count(wide_)) return false;
+        }
+        return true;
     }
 
     // Proxies in definition order, each after what it stands for, as the precise reader makes
@@ -820,10 +1037,17 @@ private:
             if (!model.AreaLabel().empty() && !project.page.Values().count(L"地区插件"))
                 project.page.Set(L"地区插件", model.AreaLabel());
         }
+        // Every project has precision settings: the file's, else the default 2 for everything.
+        host::PrecisionSettings& precision = host::MakePrecisionSettings(project);
+        precision.SetDefault(precisionDefault_);
+        for (const PlacesEntry& p : places_)
+            precision.SetEntry(ZjFrondEx::Enum::eQuantityType2Text(p.type).str(), p.unit, p.places);
+        precision.SetNeedUpdateAll(updateAll_);
         if (hasBatch_) {
             project.batchRoot = model.NewNode(eQuantityType::BatchRoot, project.id + L".batch");
             project.batchRoot->SetRoot(&project.id);
         }
+        lineParams_.Build(project);
         auto parentOf = [&](std::int32_t parent) -> HostNode* {
             if (parent >= 0) return defs_[static_cast<size_t>(parent)].made;
             return parent == TreeParent(Tree::Items)     ? project.itemRoot
@@ -842,11 +1066,16 @@ private:
                 ->InsertHostChild(static_cast<int>(refs_[r].slot), refTargets_[r]);
         for (auto& [def, raw] : lists_)
             defs_[static_cast<size_t>(def)].made->GetChildList(true)->Add(Lookup(raw));
-        // A batch project's model, every bill of the item tree enrolled, as the precise reader
-        // makes it (batch values are the precise reader's: a file with them is left to it).
-        if (hasBatch_) host::MakeBatchModel(project);
-        // Every project has precision settings; a file's own are the precise reader's.
-        host::MakePrecisionSettings(project);
+        // A batch project's model, every bill of the item tree enrolled, and its values.
+        if (hasBatch_) {
+            host::PcModel& batch = host::MakeBatchModel(project);
+            std::wstring sub, key;
+            for (BatchValue& v : values_) {
+                DecodeUtf8(v.sub, sub);
+                DecodeUtf8(v.key, key);
+                batch.TableOf(v.billNode)->Put(sub, key, v.value);
+            }
+        }
         return {&project, defs_.size()};
     }
 
@@ -879,6 +1108,23 @@ private:
     std::vector<Ref> refs_;
     std::vector<HostNode*> refTargets_;
     std::vector<std::pair<std::int32_t, std::string>> lists_;
+    struct BatchValue {
+        std::string bill, sub, key;
+        CObject value;
+        HostNode* billNode = nullptr;
+    };
+    std::vector<BatchValue> values_;
+    std::unordered_set<std::wstring> subIds_;
+    std::int32_t itemsBegin_ = 0, itemsEnd_ = 0;
+    struct PlacesEntry {
+        int type;
+        std::wstring unit;
+        int places;
+    };
+    int precisionDefault_ = 2;
+    bool updateAll_ = false;
+    std::vector<PlacesEntry> places_;
+    LineParamsReader lineParams_{JsonPath().Key("lineParams")};
     static constexpr size_t kNoKey = static_cast<size_t>(-1);
     std::unordered_map<std::string, size_t> keys_;
     std::vector<std::pair<std::string, int>> keyOrder_;  // raw text, interned key
@@ -896,7 +1142,12 @@ bool TryLoadEstimateFast(std::string_view text, LoadSummary& loaded) {
 }
 
 bool TryLoadEstimateFileFast(const std::string& path, LoadSummary& loaded, size_t pieceBytes) {
+#if defined(_WIN32)
+    // By its wide name, in binary mode (no line-end or Ctrl-Z translation).
+    const int fd = ::_wopen(FromUtf8(path).c_str(), _O_RDONLY | _O_BINARY);
+#else
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+#endif
     if (fd < 0) return false;
     struct stat st {};
     const size_t size = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : 0;

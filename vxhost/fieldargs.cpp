@@ -3,6 +3,7 @@
 #include <utility>
 #include "standin/model.h"
 #include "standin/utf8.h"
+#include "vxhost/step_check.h"
 
 namespace vxhost {
 
@@ -11,19 +12,10 @@ using ZjFrondEx::data::CObject;
 
 ModifyDataValue FieldRecord(host::HostNode* node, const std::string& key,
                             const std::string& value) {
-    static const std::pair<const char*, int> suffixes[] = {
-        {":flag", 1}, {":number", 2}, {":text", 3}};
-    std::string name = key;
-    int kind = 0;
-    for (auto& [suffix, k] : suffixes) {
-        size_t n = std::char_traits<char>::length(suffix);
-        if (name.size() > n && name.compare(name.size() - n, n, suffix) == 0) {
-            name.resize(name.size() - n);
-            kind = k;
-            break;
-        }
-    }
-    std::wstring wkey = FromUtf8(name);
+    FieldKey field = SplitFieldKey(key);
+    CheckFieldValue(field, value);
+    std::wstring wkey = FromUtf8(field.name);
+    int kind = field.kind;
     if (kind == 0) {
         CObject* present = node ? node->GetFieldValue(wkey) : nullptr;
         kind = !present                                      ? 3

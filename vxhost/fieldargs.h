@@ -21,6 +21,8 @@ namespace vxhost {
 
 // A record for one field: the kind follows the field's present value (integer 1, double 2,
 // text 3; 3 when the field is absent) unless the key ends in ":flag", ":number" or ":text".
+// SessionError for another kind after the colon, and for a value that is no valid value of the
+// kind the key names (a number that is no finite number, a flag that is no whole number).
 ZjFrondEx::cmd::ModifyDataValue FieldRecord(host::HostNode* node, const std::string& key,
                                             const std::string& value);
 // The records of the <key> <value> pairs from argument first on; SessionError for a key

@@ -1,13 +1,16 @@
 #include "vxhost/lineedit.h"
 
+#if !defined(_WIN32)
 #include <histedit.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#endif
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <iostream>
 
 #include "frond/text.h"
 #include "frond/list.h"
@@ -15,6 +18,34 @@
 #include "standin/list_iteration.h"
 
 namespace vxhost {
+
+bool StreamLineSource::Read(const std::string& prompt, std::string& line, bool) {
+    out_ << prompt << std::flush;
+    if (!std::getline(in_, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+#if defined(_WIN32)
+
+// Windows has no libedit: the terminal gives plain lines, as a pipe does.
+struct EditLineSource::State {
+    StreamLineSource plain{std::cin, std::cout};
+};
+
+EditLineSource::EditLineSource(std::string, Completer) : state_(std::make_unique<State>()) {}
+
+EditLineSource::~EditLineSource() = default;
+
+bool EditLineSource::Read(const std::string& prompt, std::string& line, bool remember) {
+    return state_->plain.Read(prompt, line, remember);
+}
+
+std::string DefaultHistoryFile() {
+    return std::string();
+}
+
+#else
 
 namespace {
 
@@ -78,13 +109,6 @@ void List(FILE* out, const std::vector<std::string>& candidates) {
 
 }  // namespace
 
-bool StreamLineSource::Read(const std::string& prompt, std::string& line, bool) {
-    out_ << prompt << std::flush;
-    if (!std::getline(in_, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
-}
-
 struct EditLineSource::State {
     std::string historyFile;
     Completer completer;
@@ -118,6 +142,21 @@ struct EditLineSource::State {
         List(stdout, c.candidates);
         return CC_REDISPLAY;
     }
+
+    // Ctrl-C: the line typed so far is dropped, as a shell drops it. The line is shown ended by
+    // "^C" and entered (a newline pushed), and Read then reads a fresh one.
+    static unsigned char Cancel(EditLine* editor, int) {
+        State* state = nullptr;
+        el_get(editor, EL_CLIENTDATA, &state);
+        const LineInfo* info = el_line(editor);
+        if (!state || !info) return CC_ERROR;
+        state->cancelled = true;
+        el_cursor(editor, static_cast<int>(info->lastchar - info->cursor));
+        el_insertstr(editor, "^C");
+        el_push(editor, "\n");
+        return CC_REFRESH;
+    }
+    bool cancelled = false;
 };
 
 EditLineSource::EditLineSource(std::string historyFile, Completer completer)
@@ -140,6 +179,10 @@ EditLineSource::EditLineSource(std::string historyFile, Completer completer)
     el_set(e, EL_HIST, history, state_->history);
     el_set(e, EL_ADDFN, "vx-complete", "complete a verb, node id or field key", &State::Complete);
     el_set(e, EL_BIND, "^I", "vx-complete", nullptr);
+    // While a line is edited Ctrl-C is a key, not a signal: it cancels the line.
+    el_set(e, EL_SETTY, "-d", "-isig", nullptr);
+    el_set(e, EL_ADDFN, "vx-cancel", "cancel the line", &State::Cancel);
+    el_set(e, EL_BIND, "^C", "vx-cancel", nullptr);
     el_source(e, nullptr);
 }
 
@@ -152,8 +195,12 @@ bool EditLineSource::Read(const std::string& prompt, std::string& line, bool rem
     Utf8Locale utf8;
     state_->prompt = prompt;
     int count = 0;
-    const char* read = el_gets(state_->editor, &count);
-    if (!read || count <= 0) return false;
+    const char* read = nullptr;
+    do {
+        state_->cancelled = false;
+        read = el_gets(state_->editor, &count);
+        if (!read || count <= 0) return false;
+    } while (state_->cancelled);
     line.assign(read, static_cast<size_t>(count));
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     if (remember && line.find_first_not_of(" \t") != std::string::npos) {
@@ -170,5 +217,7 @@ std::string DefaultHistoryFile() {
     if (!home || !*home) return std::string();
     return std::string(home) + "/.vxhost_history";
 }
+
+#endif
 
 }  // namespace vxhost

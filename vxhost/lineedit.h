@@ -40,7 +40,8 @@ private:
 
 // Lines edited at the terminal on standard input and output: the editor's keys (emacs by
 // default, ~/.editrc as libedit reads it), the arrow keys through the history, which is loaded
-// from and saved to the history file after each remembered line, and Tab asking the completer.
+// from and saved to the history file after each remembered line, Tab asking the completer, and
+// Ctrl-C dropping the line being typed (Ctrl-D on an empty line ends the input).
 class EditLineSource : public LineSource {
 public:
     using Completer = std::function<Completion(const std::string& beforeCursor)>;

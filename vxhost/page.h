@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
 
@@ -23,16 +22,19 @@ struct PageInfo {
 };
 
 // Trees with at most this many places go into the page whole; a larger one is cut down to the
-// places the session touched, the rows above them and the first level below each root.
+// places the session touched (at most kPageTouchedRowLimit of them, the first in the trees'
+// order), the rows above them and the first level below each root.
 inline constexpr size_t kPageRowLimit = 20000;
+inline constexpr size_t kPageTouchedRowLimit = 150000;
+// Every change of a node in the grid goes into the page; of the changes of other nodes (added by
+// the session, or beyond the touched-row limit) a step keeps this many, and counts the rest.
+inline constexpr size_t kPageOutsideChangeLimit = 20000;
+// What a step printed goes into the page up to this many bytes (cut at a line's end).
+inline constexpr size_t kPageOutputLimit = 64 * 1024;
 
 // Writes the page. The grid starts from the trees as the session found them (the present values
 // with the recorded changes taken back) and the page's script replays the steps on it.
 void WriteReportPage(std::ostream& out, const SessionRecord& record, const PageInfo& info,
                      Progress* progress = nullptr);
-
-// One step as the page's script reads it: its line, outcome and message, changes (values as
-// [text, kind], null for none), moves, boxes, view, expectations, properties and output.
-nlohmann::ordered_json StepJson(const RecordedStep& step);
 
 }  // namespace vxhost

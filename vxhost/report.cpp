@@ -92,9 +92,15 @@ std::string ShownValue(bool present, const CObject& value) {
 }  // namespace
 
 int PrintChanges(std::ostream& out, const host::Journal& journal, bool colour) {
+    return PrintChanges(out, journal, {{"", 0, journal.Size()}}, colour);
+}
+
+namespace {
+
+int PrintFieldChanges(std::ostream& out, const std::vector<host::FieldChange>& changes,
+                      bool colour) {
     static const std::string arrow = " → ";
-    int lines = 0;
-    for (const host::FieldChange& c : journal.FieldChanges()) {
+    for (const host::FieldChange& c : changes) {
         std::string before = ShownValue(c.hadOld, c.oldValue);
         std::string after = ShownValue(c.hasNew, c.newValue);
         // Only the kind changed: the same text on both sides would not say what did.
@@ -106,8 +112,12 @@ int PrintChanges(std::ostream& out, const host::Journal& journal, bool colour) {
             << Painted{c.hadOld ? sgr::kOld : sgr::kFaint, before, colour}
             << Painted{sgr::kFaint, arrow, colour}
             << Painted{c.hasNew ? sgr::kNew : sgr::kFaint, after, colour} << "\n";
-        ++lines;
     }
+    return static_cast<int>(changes.size());
+}
+
+int PrintStructureChanges(std::ostream& out, const host::Journal& journal, bool colour) {
+    int lines = 0;
     for (const host::StructureChange& c : journal.StructureChanges()) {
         static const std::string added = "added under ", removed = "removed from ";
         out << "  " << Painted{sgr::kNode, Id(c.node), colour} << "  "
@@ -115,11 +125,43 @@ int PrintChanges(std::ostream& out, const host::Journal& journal, bool colour) {
             << Id(c.node->GetParent()) << "\n";
         ++lines;
     }
-    lines += PrintValueChanges(out, journal);
-    for (const std::wstring& text : journal.ExternalChanges()) {
-        out << "  " << U8(text) << "\n";
-        ++lines;
+    return lines;
+}
+
+int PrintExternalChanges(std::ostream& out, const host::Journal& journal) {
+    for (const std::wstring& text : journal.ExternalChanges()) out << "  " << U8(text) << "\n";
+    return static_cast<int>(journal.ExternalChanges().size());
+}
+
+}  // namespace
+
+int PrintChanges(std::ostream& out, const host::Journal& journal,
+                 const std::vector<JournalPart>& parts, bool colour) {
+    int lines = 0;
+    const bool hasOthers =
+        !journal.StructureChanges().empty() || !journal.ExternalChanges().empty();
+    bool othersShown = false;
+    const std::string* lastWriter = nullptr;
+    for (const JournalPart& part : parts) {
+        const bool command = part.writer.empty();
+        std::vector<host::FieldChange> fields = journal.FieldChangesIn(part.from, part.to);
+        std::vector<host::ValueChange> values = journal.ValueChangesIn(part.from, part.to);
+        const bool others = command && !othersShown && hasOthers;
+        if (fields.empty() && values.empty() && !others) continue;
+        if (!lastWriter ? !command : *lastWriter != part.writer) {
+            std::string heading =
+                command ? "  written by the command:" : "  repaired by " + part.writer + ":";
+            out << Painted{sgr::kFaint, heading, colour} << "\n";
+        }
+        lastWriter = &part.writer;
+        lines += PrintFieldChanges(out, fields, colour);
+        if (others) lines += PrintStructureChanges(out, journal, colour);
+        lines += PrintValueChanges(out, values);
+        if (others) lines += PrintExternalChanges(out, journal);
+        othersShown = othersShown || others;
     }
+    if (!othersShown)
+        lines += PrintStructureChanges(out, journal, colour) + PrintExternalChanges(out, journal);
     return lines;
 }
 
@@ -198,6 +240,19 @@ std::string AnswerName(int answer) {
             return "cancel";
     }
     return std::to_string(answer);
+}
+
+bool BoxTakes(unsigned buttons, int answer) {
+    switch (buttons) {
+        case MB_OKCANCEL:
+            return answer == IDOK || answer == IDCANCEL;
+        case MB_YESNOCANCEL:
+            return answer == IDYES || answer == IDNO || answer == IDCANCEL;
+        case MB_YESNO:
+            return answer == IDYES || answer == IDNO;
+        default:
+            return answer == IDOK;
+    }
 }
 
 const char* ButtonsName(unsigned buttons) {

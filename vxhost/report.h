@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "os/message_box.h"
 #include "solvane/display.h"
@@ -31,6 +32,20 @@ frond::parallel::IParallelNode* StandsFor(host::HostNode* node);
 // host-side changes. In colour the old value is red and the new green. Answers the number of
 // lines.
 int PrintChanges(std::ostream& out, const host::Journal& journal, bool colour = false);
+// A part of a journal and who wrote it: "" the command, else an observer by its short name.
+struct JournalPart {
+    std::string writer;
+    size_t from;
+    size_t to;
+};
+// The same, the field and batch value changes of each part under a line naming its writer
+// ("  repaired by PwReCalcJsBillCostCmdNotify:"); the command's own part comes without one
+// unless an observer wrote before it. Nodes taken out or put in and the other host-side changes
+// follow the command's part. Answers the number of change lines.
+int PrintChanges(std::ostream& out, const host::Journal& journal,
+                 const std::vector<JournalPart>& parts, bool colour = false);
+// Whether a box with these buttons takes the answer.
+bool BoxTakes(unsigned buttons, int answer);
 
 // The node, its place, every field with its kind and, for bills and sub-projects of a batch
 // project, its batch values.

@@ -2,8 +2,11 @@
 // the plug-in's observers attached; each step prints what it changed.
 #pragma once
 
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <istream>
 #include <ostream>
 #include <stdexcept>
@@ -38,11 +41,20 @@
 #include "domain/editor_parts.h"
 #include "standin/workbench.h"
 #include "vxhost/record.h"
+#include "vxhost/report.h"
 
 namespace vxhost {
 
 class LineSource;
 class Progress;
+class StepCheck;
+
+// Asks a running session to stop before its next step; safe to call from a signal handler
+// (Ctrl-C while a step runs, the terminal closed). A script stops with status 128 + signal, an
+// interactive session goes back to its prompt.
+void RequestStop(int signal);
+// The signal that asked for a stop and was not yet heard, 0 when none.
+int StopRequested();
 
 // The plug-in's exported factory, as dlsym finds it (or linked in directly).
 using CreateObjectFn = sof::framework::IObject* (*)(const wchar_t*);
@@ -122,20 +134,30 @@ public:
     const std::vector<sof::framework::IObject*>& ObserverObjects() const { return observers_; }
     const std::vector<std::wstring>& ObserverFilters() const { return observerFilters_; }
 
-    // Runs every line of a session file: 0 when all steps ran, 1 at the first expectation that
-    // fails, 2 at the first malformed step (the message goes to err, naming name and line).
+    // Reads the whole session file and checks every step (UTF-8, verbs, arguments, numbers,
+    // kinds, node ids) before the first one runs: 2 at a fault, nothing run. Then runs every
+    // line: 0 when all steps ran, 1 at the first expectation that fails, 2 at the first step that
+    // cannot run (the message goes to err, naming name and line), 128 + signal when asked to
+    // stop. A section comment ("# 1. ...") is echoed as a heading, a step with its line number.
     int RunScript(std::istream& in, const std::string& name);
-    // Reads steps from the source until its end or "quit": each error is reported and the
-    // session goes on; message boxes without a given answer are asked through the source.
-    // Answers 1 when an expectation failed, else 0.
+    // Reads steps from the source until its end or "quit": each line is checked as it comes,
+    // each error is reported and the session goes on; message boxes without a given answer are
+    // asked through the source. Answers 1 when an expectation failed, else 0.
     int RunInteractive(LineSource& source);
-    // The same with plain lines from a stream, the prompts on out.
-    int RunInteractive(std::istream& in);
+    // The same with plain lines from a stream, with the prompts on out when told to (a person
+    // types them) and none otherwise.
+    int RunInteractive(std::istream& in, bool prompts = false);
     // Runs one line (comments and blank lines do nothing). SessionError, ExpectationFailed.
     void RunLine(const std::string& line, int lineNumber);
 
     // Colours the change lines (for a terminal).
     void SetColour(bool on) { colour_ = on; }
+    // Also prints what the consumption-item view heard after each command.
+    void SetVerbose(bool on) { verbose_ = on; }
+    // "session: 12 steps run, 8 commands, 2 undos, 0 redos, 5 expectations passed, 0 failed,
+    // 1 message box, in 0.41 s": what ran since the first run began.
+    std::string Summary() const;
+    int StepsRun() const { return tally_.steps; }
     // From now on each step also goes into the record (null: none).
     void SetRecord(SessionRecord* record) { record_ = record; }
     // A progress that hears how many lines of a script ran, of total (0: unknown).
@@ -161,12 +183,21 @@ public:
     // What expect and prop found and did, for the record.
     void NoteExpectation(RecordedExpectation expectation);
     void NoteProperty(RecordedProperty property);
+    // From the markers around each observer: observer i (-1: none, the command) writes from now
+    // on into the running command's journal.
+    void MarkWriter(int observer);
 
 private:
     struct StepResult {
         StepOutcome outcome;
         std::string message;
     };
+    // The checks before a step runs: the line is UTF-8 and the step as the checker wants it;
+    // SessionError otherwise.
+    void CheckLine(const std::string& line, int lineNumber, StepCheck& check);
+    void BeginRun();
+    // The parts of the last command's journal by writer.
+    std::vector<JournalPart> JournalParts() const;
     // Runs a step that has words, into the record when there is one.
     StepResult RunStep(const std::string& line, int lineNumber);
     void RecordUnreadable(int lineNumber, const std::string& line, const std::string& message);
@@ -175,6 +206,7 @@ private:
         size_t boxes;
         size_t viewEvents;
         int viewRefreshes;
+        std::wstring remembered;  // the owner-supplied answer the library keeps for the project
     };
     Mark Here() const;
     void ReportStep(bool ok, const Mark& before, bool reload = false);
@@ -197,6 +229,22 @@ private:
     bool interactive_ = false;
     bool stopped_ = false;
     bool colour_ = false;
+    bool verbose_ = false;
+    bool prompts_ = true;
+    // Observers and the markers attached before and after each; the journal parts they marked.
+    std::vector<std::unique_ptr<frond::commkit::CommandCompleteNotify>> markers_;
+    struct Segment {
+        int writer;
+        size_t from;
+    };
+    std::vector<Segment> segments_;
+    unsigned long segmentsJournal_ = 0;
+    struct Tally {
+        int steps = 0, commands = 0, undos = 0, redos = 0, passed = 0, failed = 0, boxes = 0;
+    } tally_;
+    bool expectStep_ = false;  // the step running now is an expectation
+    bool began_ = false;
+    std::chrono::steady_clock::time_point start_;
     LineSource* terminal_ = nullptr;
     SessionRecord* record_ = nullptr;
     Progress* progress_ = nullptr;

@@ -1,6 +1,5 @@
 // The verb table of the session language: one small entry per verb.
 #include <algorithm>
-#include <charconv>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -42,6 +41,9 @@
 #include "vxhost/report.h"
 #include "vxhost/revision_report.h"
 #include "vxhost/session.h"
+#include "vxhost/suggest.h"
+#include "vxhost/verb_help.h"
+#include "vxhost/step_check.h"
 #include "standin/model.h"
 #include "standin/utf8.h"
 
@@ -52,12 +54,10 @@ namespace {
 using ZjFrondEx::cmd::CModifyCmd;
 
 void Help(Session& s, const Step& step) {
-    for (const Verb& v : Verbs()) {
-        if (step.ArgCount() == 1 && step.Arg(0) != v.name) continue;
-        std::string usage = std::string(v.name) + (*v.args ? " " + std::string(v.args) : "");
-        s.Out() << "  " << usage << std::string(usage.size() < 46 ? 46 - usage.size() : 1, ' ')
-                << v.help << "\n";
-    }
+    if (step.ArgCount() == 0) return PrintVerbList(s.Out());
+    if (!PrintVerbHelp(s.Out(), step.Arg(0)))
+        throw SessionError("no verb \"" + step.Arg(0) + "\"" +
+                           DidYouMean(step.Arg(0), VerbNames()) + " (help lists the verbs)");
 }
 
 void Show(Session& s, const Step& step) {
@@ -95,19 +95,8 @@ void Modify(Session& s, const Step& step) {
     RunModify(s, node, FieldRecords(node, step, 1));
 }
 
-// A relation code is an integer, written as one ("0", "1", "2", "-1"): the code's text and its
-// integer must read alike, "1" meaning per unit of the parent's amount.
-bool IsIntegerCode(const std::string& code) {
-    int value = 0;
-    const char* end = code.data() + code.size();
-    auto [stop, error] = std::from_chars(code.data(), end, value);
-    return error == std::errc() && stop == end && std::to_string(value) == code;
-}
-
 void Relation(Session& s, const Step& step) {
-    if (!IsIntegerCode(step.Arg(1)))
-        throw SessionError("relation: the code \"" + step.Arg(1) +
-                           "\" is no integer (a code is written as one: 0, 1, 2)");
+    CheckRelationCode(step.Arg(1));
     host::HostNode* node = s.NodeArg(step, 0);
     CSimpleArray<ZjFrondEx::cmd::ModifyDataValue> records;
     records.Add(FieldRecord(node, ToUtf8(ZjFrondEx::Enum::eQuantityFieldType2Text(131).str()),
@@ -172,21 +161,6 @@ void Transport(Session& s, const Step& step) {
     };
     s.RunCommand(new host::CRoutineCmdProxy(L"vxhost.cmd.transport", node, update, direct));
     if (direct) s.Out() << "  (written directly: not kept for undo)\n";
-}
-
-// One decimal-places argument: an integer from 0 to 15.
-int PlacesArg(const std::string& word) {
-    size_t used = 0;
-    int places = -1;
-    try {
-        places = std::stoi(word, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (used != word.size() || !host::IsValidPrecision(places))
-        throw SessionError("decimal places go from 0 to " + std::to_string(host::kMaxPrecision) +
-                           ", not \"" + word + "\"");
-    return places;
 }
 
 // The host's own precision command, as its precision dialog runs it: the new decimal places per
@@ -324,7 +298,7 @@ const std::vector<Verb>& Verbs() {
          "stop unless the field reads the value (also: attached|detached; @<sub-id> <key> "
          "<value> for a batch value)",
          2, 4, Expect},
-        {"help", "[<verb>]", "list the verbs", 0, 1, Help},
+        {"help", "[<verb>]", "list the verbs, or explain one with an example", 0, 1, Help},
         {"quit", "", "end the session", 0, 0, Quit},
     };
     return verbs;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <VxPwCommonCmd/commands/CModifyWstCmd_PW.h>
+#include <VxPwCommonCmd/frame/plugin_api.h>
 
 #include "frond/command_notify.h"
 #include "frond/modify_record.h"
@@ -24,10 +25,10 @@
 
 namespace {
 
-using CreateObjectFn = sof::framework::IObject* (*)(const wchar_t*);
 using frond::commkit::CommandCompleteNotify;
+using vxpw::CreateObjectFn;
 
-const wchar_t* const kActivatorKey = L"vexlor.osgi.vxpwcommoncmd.cvxpwcommoncmdbundleactivator";
+const wchar_t* const kActivatorKey = vxpw::keys::kBundleActivator;
 
 // The observers' registration keys. The host reports only its precision command to the precision
 // observer; the others hear every command.
@@ -36,16 +37,16 @@ struct ObserverKey {
     const wchar_t* commandFilter;
 };
 const ObserverKey kObservers[] = {
-    {L"solvane.ui.PwAfterPasteCmdNotify", L""},
-    {L"solvane.ui.PwReCalcJsBillCostCmdNotify", L""},
-    {L"solvane.ui.PwSchemeModifySignCmdNotify", L""},
-    {L"solvane.ui.CmdNotify.PwAddSelfQuantity", L""},
-    {L"solvane.ui.CmdNotify.PwAddUserDefineWast", L""},
-    {L"solvane.ui.CmdNotify.PwSignBillCode", L""},
-    {L"solvane.ui.PwPrecisionCmdNotify", L"solvane.ui.cmd.SetPrecisionCmd"},
-    {L"solvane.ui.PwAddProjectItemCmdNotify", L""},
-    {L"solvane.ui.CmdNotify.ModifyItemLayerCmd", L""},
-    {L"solvane.ui.CmdNotify.UpdateTfEditorNotify", L""},
+    {vxpw::keys::kAfterPasteNotify, L""},
+    {vxpw::keys::kReCalcJsBillCostNotify, L""},
+    {vxpw::keys::kSchemeModifySignNotify, L""},
+    {vxpw::keys::kSelfWastNotify, L""},
+    {vxpw::keys::kAddWastNotify, L""},
+    {vxpw::keys::kSignBillCodeNotify, L""},
+    {vxpw::keys::kPrecisionNotify, L"solvane.ui.cmd.SetPrecisionCmd"},
+    {vxpw::keys::kAddProjectItemNotify, L""},
+    {vxpw::keys::kModifyItemLayerNotify, L""},
+    {vxpw::keys::kUpdateWastViewNotify, L""},
 };
 
 const wchar_t* const kProjectId = L"P1";
@@ -67,7 +68,7 @@ public:
             std::fprintf(stderr, "minimal_host: cannot load the plug-in: %s\n", dlerror());
             return false;
         }
-        create_ = reinterpret_cast<CreateObjectFn>(dlsym(handle_, "createObject"));
+        create_ = reinterpret_cast<CreateObjectFn>(dlsym(handle_, vxpw::kCreateObjectSymbol));
         if (!create_) {
             std::fprintf(stderr, "minimal_host: the plug-in exports no createObject\n");
             return false;

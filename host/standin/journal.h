@@ -90,9 +90,16 @@ public:
     // managers gave up among it (destroyed now, newest first).
     void ReleaseRollback();
     std::vector<FieldChange> FieldChanges() const;
+    // The fields written by the entries from `from` up to `to` (entry counts, as Here() gives
+    // them), in first-write order: each with its value before its first write in that range and
+    // its value after the range; fields the range leaves as they were are not listed.
+    std::vector<FieldChange> FieldChangesIn(size_t from, size_t to) const;
     std::vector<StructureChange> StructureChanges() const;
     // The values that differ from what they were when the journal opened, in first-write order.
     std::vector<ValueChange> ValueChanges() const;
+    // The same for the entries from `from` up to `to`, as FieldChangesIn.
+    std::vector<ValueChange> ValueChangesIn(size_t from, size_t to) const;
+    size_t Size() const { return entries_.size(); }
     const std::vector<std::wstring>& ExternalChanges() const { return externalText_; }
     bool Empty() const { return entries_.empty(); }
     // A place in the journal: what is recorded after it can be asked for while the same journal

@@ -2,6 +2,7 @@
 #include "standin/list_iteration.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <tuple>
@@ -260,15 +261,40 @@ bool Journal::StructureSince(Mark mark, std::vector<StructureRecord>& out) const
 }
 
 std::vector<FieldChange> Journal::FieldChanges() const {
-    std::vector<FieldChange> out;
-    std::unordered_map<HostNode*, std::vector<int>> seen;
-    for (auto& ep : entries_) {
-        const Entry& e = *ep;
+    return FieldChangesIn(0, entries_.size());
+}
+
+std::vector<FieldChange> Journal::FieldChangesIn(size_t from, size_t to) const {
+    to = std::min(to, entries_.size());
+    // Per node, the fields first written in the range: key and the entry of that first write.
+    std::unordered_map<HostNode*, std::vector<std::pair<int, const Entry*>>> firstOf;
+    std::vector<const Entry*> firsts;
+    for (size_t i = from; i < to; ++i) {
+        const Entry& e = *entries_[i];
         if (e.kind != Entry::Kind::Field) continue;
-        auto& keys = seen[e.node];
-        if (std::find(keys.begin(), keys.end(), e.keyId) != keys.end()) continue;
-        keys.push_back(e.keyId);
-        CObject* now = e.node->FieldById(e.keyId);
+        auto& keys = firstOf[e.node];
+        auto same = [&e](const auto& k) { return k.first == e.keyId; };
+        if (std::find_if(keys.begin(), keys.end(), same) != keys.end()) continue;
+        keys.emplace_back(e.keyId, &e);
+        firsts.push_back(&e);
+    }
+    // A field written again after the range held, after it, what that later write replaced.
+    std::unordered_map<const Entry*, const Entry*> later;
+    for (size_t i = to; i < entries_.size() && later.size() < firsts.size(); ++i) {
+        const Entry& e = *entries_[i];
+        if (e.kind != Entry::Kind::Field) continue;
+        auto node = firstOf.find(e.node);
+        if (node == firstOf.end()) continue;
+        for (const auto& [keyId, first] : node->second)
+            if (keyId == e.keyId) later.emplace(first, &e);
+    }
+    std::vector<FieldChange> out;
+    for (const Entry* first : firsts) {
+        const Entry& e = *first;
+        auto next = later.find(first);
+        const CObject* now = next == later.end() ? e.node->FieldById(e.keyId)
+                             : next->second->had ? &next->second->old
+                                                 : nullptr;
         if (e.had && now && e.old == *now) continue;
         if (!e.had && !now) continue;
         out.push_back(
@@ -308,13 +334,34 @@ std::vector<StructureChange> Journal::StructureChanges() const {
 }
 
 std::vector<ValueChange> Journal::ValueChanges() const {
-    std::vector<ValueChange> out;
-    std::set<std::tuple<JournaledValues*, std::wstring, std::wstring>> seen;
-    for (auto& ep : entries_) {
-        const Entry& e = *ep;
+    return ValueChangesIn(0, entries_.size());
+}
+
+std::vector<ValueChange> Journal::ValueChangesIn(size_t from, size_t to) const {
+    to = std::min(to, entries_.size());
+    using Place = std::tuple<JournaledValues*, std::wstring, std::wstring>;
+    std::map<Place, const Entry*> firstOf;
+    std::vector<const Entry*> firsts;
+    for (size_t i = from; i < to; ++i) {
+        const Entry& e = *entries_[i];
+        if (e.kind == Entry::Kind::Value &&
+            firstOf.emplace(Place{e.values, e.row, e.key}, &e).second)
+            firsts.push_back(&e);
+    }
+    std::unordered_map<const Entry*, const Entry*> later;
+    for (size_t i = to; i < entries_.size() && later.size() < firsts.size(); ++i) {
+        const Entry& e = *entries_[i];
         if (e.kind != Entry::Kind::Value) continue;
-        if (!seen.emplace(e.values, e.row, e.key).second) continue;
-        const CObject* now = e.values->Held(e.row, e.key);
+        auto first = firstOf.find(Place{e.values, e.row, e.key});
+        if (first != firstOf.end()) later.emplace(first->second, &e);
+    }
+    std::vector<ValueChange> out;
+    for (const Entry* first : firsts) {
+        const Entry& e = *first;
+        auto next = later.find(first);
+        const CObject* now = next == later.end() ? e.values->Held(e.row, e.key)
+                             : next->second->had ? &next->second->old
+                                                 : nullptr;
         if (e.had ? now && e.old == *now : !now) continue;
         out.push_back(
             {e.values, e.row, e.key, e.had, e.old, now != nullptr, now ? *now : CObject()});

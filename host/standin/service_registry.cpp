@@ -49,6 +49,7 @@ LogJournal& LogJournal::Get() {
 }
 
 void LogJournal::Add(const std::wstring& logger, int level, const std::wstring& text) {
+    std::lock_guard<std::mutex> lock(mutex_);
     lines_.push_back({logger, level, text});
     if (std::getenv("VX_STANDIN_LOG"))
         std::fprintf(stderr, "[%s:%d] %s\n", ToUtf8(logger).c_str(), level, ToUtf8(text).c_str());
@@ -59,6 +60,7 @@ void LogJournal::Add(const std::wstring& logger, int level, const std::wstring& 
 }
 
 int LogJournal::LoggerRequests(const std::wstring& name) const {
+    std::lock_guard<std::mutex> lock(mutex_);
     auto it = requests_.find(name);
     return it == requests_.end() ? 0 : it->second;
 }

@@ -31,7 +31,7 @@ std::wstring FromUtf8(std::string_view s) {
                 (static_cast<unsigned char>(s[i + 3]) & 0x3Fu);
             len = 4;
         }
-        out += static_cast<wchar_t>(c);
+        AppendCodePoint(out, c);
         i += len;
     }
     return out;

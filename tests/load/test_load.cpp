@@ -1,14 +1,19 @@
-// The shared library as the application loads it: dlopen, then createObject by key.
-#include <dlfcn.h>
+// The shared library as the application loads it: dlopen (LoadLibraryW on Windows), then
+// createObject by key.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "tests/load/dynamic_library.h"
 
 #include "solvane/object.h"
 #include "solvane/logger.h"
@@ -47,22 +52,21 @@ std::vector<std::wstring> LoggedSince(size_t from) {
     return out;
 }
 
-bool IsLoaded(const char* path) {
-    void* handle = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
-    if (handle) dlclose(handle);
-    return handle != nullptr;
-}
+using loadtest::CloseLibrary;
+using loadtest::IsLoaded;
+using loadtest::OpenLibrary;
+using loadtest::Symbol;
 
 class LoadedPlugin : public ::testing::Test {
 protected:
     void SetUp() override {
-        handle_ = dlopen(VXPW_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(handle_, nullptr) << dlerror();
-        create_ = reinterpret_cast<CreateObject>(dlsym(handle_, "createObject"));
+        handle_ = OpenLibrary(VXPW_PLUGIN_PATH);
+        ASSERT_NE(handle_, nullptr) << loadtest::LastError();
+        create_ = reinterpret_cast<CreateObject>(Symbol(handle_, "createObject"));
         ASSERT_NE(create_, nullptr);
     }
     void TearDown() override {
-        if (handle_) dlclose(handle_);
+        if (handle_) CloseLibrary(handle_);
     }
     void* handle_ = nullptr;
     CreateObject create_ = nullptr;
@@ -87,12 +91,12 @@ TEST_F(LoadedPlugin, UnknownNullAndCaseVariantKeysGiveNull) {
 }
 
 TEST(PluginExports, OnlyTheFactoryIsExportedUnmangledAsC) {
-    void* handle = dlopen(VXPW_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
+    void* handle = OpenLibrary(VXPW_PLUGIN_PATH);
     ASSERT_NE(handle, nullptr);
-    EXPECT_NE(dlsym(handle, "createObject"), nullptr);
+    EXPECT_NE(Symbol(handle, "createObject"), nullptr);
     // Internal registry code stays hidden.
-    EXPECT_EQ(dlsym(handle, "_ZN4vxpw7DllMainEi"), nullptr);
-    dlclose(handle);
+    EXPECT_EQ(Symbol(handle, "_ZN4vxpw7DllMainEi"), nullptr);
+    CloseLibrary(handle);
 }
 
 // The keys in the order their registrations logged "Called, key".
@@ -119,11 +123,11 @@ void AppendRegistration(std::vector<std::wstring>& log, const std::wstring& key,
 TEST(PluginLoad, EntryPointLogsAfterEveryRegistrationAndAtUnload) {
     ASSERT_FALSE(IsLoaded(VXPW_PLUGIN_PATH)) << "the library must load afresh";
     size_t from = host::LogJournal::Get().Lines().size();
-    void* handle = dlopen(VXPW_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle, nullptr) << dlerror();
+    void* handle = OpenLibrary(VXPW_PLUGIN_PATH);
+    ASSERT_NE(handle, nullptr) << loadtest::LastError();
     std::vector<std::wstring> loadLog = LoggedSince(from);
     from = host::LogJournal::Get().Lines().size();
-    dlclose(handle);
+    CloseLibrary(handle);
     std::vector<std::wstring> unloadLog = LoggedSince(from);
 
     std::vector<std::wstring> keys = RegisteredKeys(loadLog);
@@ -143,6 +147,24 @@ TEST(PluginLoad, EntryPointLogsAfterEveryRegistrationAndAtUnload) {
     EXPECT_FALSE(IsLoaded(VXPW_PLUGIN_PATH));
 }
 
+#if defined(_WIN32)
+// Threads started and ended while the library is loaded each bring the entry point's thread
+// notification, from that thread.
+TEST(PluginLoad, EntryPointLogsThreadAttachAndDetach) {
+    void* handle = OpenLibrary(VXPW_PLUGIN_PATH);
+    ASSERT_NE(handle, nullptr) << loadtest::LastError();
+    const size_t from = host::LogJournal::Get().Lines().size();
+    std::thread([] {}).join();
+    std::vector<std::wstring> log = LoggedSince(from);
+    CloseLibrary(handle);
+    EXPECT_EQ(log, (std::vector<std::wstring>{
+                       L"[VxPwCommonCmd_dll#DllMain] Called, dll thread attach.",
+                       L"[VxPwCommonCmd_dll#DllMain] Left.",
+                       L"[VxPwCommonCmd_dll#DllMain] Called, dll thread detach.",
+                       L"[VxPwCommonCmd_dll#DllMain] Left.",
+                   }));
+}
+#else
 // How a child process ended: exited with a code, or killed by a signal.
 struct ChildEnd {
     bool exited = false;
@@ -170,10 +192,10 @@ enum ProbeFailure { kProbeNotLoaded = 10, kProbeSymbolMissing, kProbeNoObject, k
 // Loads the registry probe, runs one of its registrations, creates an object by each key, then
 // unloads the probe, which destroys the registry.
 int RegisterCreateAndUnload(const char* registration, const std::vector<const wchar_t*>& keys) {
-    void* probe = dlopen(VXPW_REGISTRY_PROBE_PATH, RTLD_NOW | RTLD_LOCAL);
+    void* probe = OpenLibrary(VXPW_REGISTRY_PROBE_PATH);
     if (!probe) return kProbeNotLoaded;
-    auto registerFactories = reinterpret_cast<void (*)()>(dlsym(probe, registration));
-    auto create = reinterpret_cast<CreateObject>(dlsym(probe, "createObject"));
+    auto registerFactories = reinterpret_cast<void (*)()>(Symbol(probe, registration));
+    auto create = reinterpret_cast<CreateObject>(Symbol(probe, "createObject"));
     if (!registerFactories || !create) return kProbeSymbolMissing;
     registerFactories();
     for (const wchar_t* key : keys) {
@@ -181,7 +203,7 @@ int RegisterCreateAndUnload(const char* registration, const std::vector<const wc
         if (!object) return kProbeNoObject;
         delete object;
     }
-    dlclose(probe);
+    CloseLibrary(probe);
     return IsLoaded(VXPW_REGISTRY_PROBE_PATH) ? kProbeStillLoaded : 0;
 }
 
@@ -199,5 +221,7 @@ TEST(RegistryUnload, FactoriesTheCallerKeepsAreNotFreedByTheRegistry) {
         EXPECT_EQ(end.code, 0) << c.registration;
     }
 }
+
+#endif
 
 }  // namespace

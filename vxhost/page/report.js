@@ -4,8 +4,11 @@
 (function () {
   "use strict";
 
+  const t0 = performance.now();
+  const measuring = /(^#|&)measure$/.test(location.hash); // read before a step is chosen
   const data = JSON.parse(document.getElementById("vx-data").textContent);
-  const rows = data.rows;
+  const KEYS = data.keys;
+  const KINDS = data.kinds;
   const steps = data.steps;
 
   // The columns an estimator reads; every other field shows in the last column.
@@ -22,42 +25,97 @@
   const IN_COLUMN = new Set(COLUMNS.map((c) => c.key));
   const SEP = "\u0001";
   const EXPAND_ALL_UP_TO = 400; // smaller trees open fully
+  const RENDER_ALL_UP_TO = 600; // grids of more visible rows draw those on screen
+  const ROW_HEIGHT = 26; // px, as the style sheet sets it
+  const OVERSCAN = 40; // rows drawn above and below the screen
+  const CHANGES_PER_PAGE = 200;
 
   // ---- the model ----
 
-  rows.forEach((r) => (r.kids = []));
+  // A row is [id, type, parent, depth, fields, target]: fields a flat list of key * 3 + kind and
+  // text (0 for a reference entry), read into a map when the row is first drawn.
+  const rows = data.rows.map((r) => ({
+    id: r[0],
+    t: r[1],
+    tn: data.types[r[1]] || "",
+    p: r[2],
+    d: r[3],
+    ref: r[4] === 0,
+    raw: r[4],
+    of: r.length > 5 ? r[5] : undefined,
+    kids: [],
+  }));
   rows.forEach((r, i) => {
     if (r.p >= 0) rows[r.p].kids.push(i);
   });
+  function fieldsOf(row) {
+    if (!row.f) {
+      row.f = new Map();
+      if (!row.ref)
+        for (let i = 0; i < row.raw.length; i += 2)
+          row.f.set(KEYS[(row.raw[i] / 3) | 0], [row.raw[i + 1], KINDS[row.raw[i] % 3]]);
+    }
+    return row.f;
+  }
   const roots = rows.map((r, i) => i).filter((i) => rows[i].p < 0);
   // Node id to the row that holds its fields (reference entries hold none).
   const rowOf = new Map();
   rows.forEach((r, i) => {
     if (!r.ref && !rowOf.has(r.id)) rowOf.set(r.id, i);
   });
+
+  // A step's changes, read from its flat list [node, key * 9 + kind before * 3 + kind after,
+  // text before, text after, ...] when first needed.
+  function changesOf(step) {
+    if (!step.changes) {
+      const c = step.c;
+      const list = new Array(c.length / 4);
+      for (let i = 0, n = 0; i < c.length; i += 4, ++n) {
+        const code = c[i + 1];
+        list[n] = {
+          node: c[i],
+          key: KEYS[(code / 9) | 0],
+          before: c[i + 2] === null ? null : [c[i + 2], KINDS[((code / 3) | 0) % 3]],
+          after: c[i + 3] === null ? null : [c[i + 3], KINDS[code % 3]],
+        };
+      }
+      step.changes = list;
+    }
+    return step.changes;
+  }
   // Keys each node's fields ever had in the session, so that a field it gains has a place.
   const everKeys = new Map();
   for (const step of steps)
-    for (const c of step.changes) {
-      if (!everKeys.has(c.node)) everKeys.set(c.node, new Set());
-      everKeys.get(c.node).add(c.key);
+    for (let i = 0; i < step.c.length; i += 4) {
+      const node = step.c[i];
+      if (!rowOf.has(node)) continue;
+      if (!everKeys.has(node)) everKeys.set(node, new Set());
+      everKeys.get(node).add(KEYS[(step.c[i + 1] / 9) | 0]);
     }
 
-  // The fields and removals after the first k steps.
-  function stateAfter(k) {
-    const fields = new Map();
-    const removed = new Map();
-    for (let i = 0; i < k; ++i) {
-      for (const c of steps[i].changes) fields.set(c.node + SEP + c.key, c.after);
-      for (const m of steps[i].moves) removed.set(m.node, !m.added);
+  // The fields and removals after the first `at` steps, moved step by step from where they
+  // were: forward with each change's new value, back with its old one.
+  const replay = { at: 0, fields: new Map(), removed: new Map() };
+  function moveStateTo(k) {
+    while (replay.at < k) {
+      const step = steps[replay.at++];
+      for (const c of changesOf(step)) replay.fields.set(c.node + SEP + c.key, c.after);
+      for (const m of step.moves) replay.removed.set(m.node, !m.added);
     }
-    return { fields, removed };
+    while (replay.at > k) {
+      const step = steps[--replay.at];
+      const list = changesOf(step);
+      for (let i = list.length - 1; i >= 0; --i) replay.fields.set(list[i].node + SEP + list[i].key, list[i].before);
+      for (let i = step.moves.length - 1; i >= 0; --i) replay.removed.set(step.moves[i].node, step.moves[i].added);
+    }
+    return replay;
   }
 
   function valueIn(state, row, key) {
     const at = row.id + SEP + key;
     if (state.fields.has(at)) return state.fields.get(at);
-    return row.f && Object.prototype.hasOwnProperty.call(row.f, key) ? row.f[key] : null;
+    const f = fieldsOf(row);
+    return f.has(key) ? f.get(key) : null;
   }
 
   function isRemoved(state, index) {
@@ -65,14 +123,17 @@
     return false;
   }
 
-  // What step k (1-based) touched: changed cells, moved nodes, expected nodes.
+  // What step k (1-based) touched: changed cells, moved nodes, expected nodes; kept for the
+  // step last asked for.
+  let touchedCache = null;
   function touchedBy(k) {
+    if (touchedCache && touchedCache.k === k) return touchedCache;
     const cells = new Map();
     const moves = new Map();
     const nodes = new Set();
     if (k > 0) {
       const step = steps[k - 1];
-      for (const c of step.changes) {
+      for (const c of changesOf(step)) {
         cells.set(c.node + SEP + c.key, c);
         nodes.add(c.node);
       }
@@ -82,7 +143,8 @@
       }
       for (const e of step.expectations) nodes.add(e.node);
     }
-    return { cells, moves, nodes };
+    touchedCache = { k, cells, moves, nodes };
+    return touchedCache;
   }
 
   // ---- small helpers ----
@@ -154,7 +216,7 @@
 
   function badges(step) {
     let b = "";
-    const n = step.changes.length + step.moves.length;
+    const n = step.c.length / 4 + step.left + step.moves.length;
     if (n) b += '<span class="badge changes">' + plural(n, "change", "changes") + "</span>";
     if (step.boxes.length) b += '<span class="badge box">' + plural(step.boxes.length, "box", "boxes") + "</span>";
     const pass = step.expectations.filter((e) => e.passed).length;
@@ -209,6 +271,43 @@
 
   // ---- the chosen step ----
 
+  // One page of the step's changes, with buttons to the others.
+  function drawChangePage(step, page) {
+    const box = document.querySelector("#detail .change-page");
+    if (!box) return;
+    const changes = changesOf(step);
+    const pages = Math.max(1, Math.ceil(changes.length / CHANGES_PER_PAGE));
+    page = Math.min(Math.max(page, 0), pages - 1);
+    const from = page * CHANGES_PER_PAGE;
+    const to = Math.min(changes.length, from + CHANGES_PER_PAGE);
+    let html = "";
+    if (pages > 1)
+      html +=
+        '<div class="pages"><button class="page-prev"' + (page === 0 ? " disabled" : "") +
+        ">◀</button><span>" + grouped(from + 1) + "–" + grouped(to) + " of " + grouped(changes.length) +
+        '</span><button class="page-next"' + (page === pages - 1 ? " disabled" : "") + ">▶</button></div>";
+    html += '<table class="changes">';
+    for (let i = from; i < to; ++i) {
+      const c = changes[i];
+      html +=
+        '<tr class="change" data-node="' + esc(c.node) + '" data-key="' + esc(c.key) + '"><td><b>' +
+        esc(c.node) + "</b></td><td>" + esc(c.key) + "</td><td>" + changeHtml(c) + "</td></tr>";
+    }
+    html += "</table>";
+    if (step.left)
+      html +=
+        '<p class="note">and ' + grouped(step.left) +
+        " more changes of nodes outside the grid, left out of the page (the program's output lists them)</p>";
+    box.innerHTML = html;
+    const prev = box.querySelector(".page-prev");
+    const next = box.querySelector(".page-next");
+    if (prev) prev.addEventListener("click", () => drawChangePage(step, page - 1));
+    if (next) next.addEventListener("click", () => drawChangePage(step, page + 1));
+    box.querySelectorAll("[data-node]").forEach((el) =>
+      el.addEventListener("click", () => reveal(el.dataset.node))
+    );
+  }
+
   function drawDetail() {
     const box = document.querySelector("#detail");
     if (current === 0) {
@@ -224,13 +323,11 @@
       '<span class="outcome ' + step.outcome + '">' + step.outcome.replace("-", " ") + "</span></h2>";
     if (step.message) html += '<p class="message">' + esc(step.message) + "</p>";
     let parts = "";
-    if (step.changes.length) {
-      parts += "<section><h3>Changes (" + step.changes.length + ')</h3><table class="changes">';
-      for (const c of step.changes)
-        parts +=
-          '<tr class="change" data-node="' + esc(c.node) + '" data-key="' + esc(c.key) + '"><td><b>' +
-          esc(c.node) + "</b></td><td>" + esc(c.key) + "</td><td>" + changeHtml(c) + "</td></tr>";
-      parts += "</table></section>";
+    const changes = changesOf(step);
+    if (changes.length || step.left) {
+      parts +=
+        '<section class="change-list"><h3>Changes (' + grouped(changes.length + step.left) + ")</h3>" +
+        '<div class="change-page"></div></section>';
     }
     if (step.moves.length || step.reload) {
       parts += '<section><h3>Tree</h3><ul class="plain">';
@@ -273,9 +370,15 @@
     html += '<div class="parts">' + parts + "</div>";
     if (step.output)
       html +=
-        '<details class="output"' + (step.changes.length ? "" : " open") +
-        "><summary>What the step printed</summary><pre>" + esc(step.output) + "</pre></details>";
+        '<details class="output"' + (changes.length ? "" : " open") +
+        "><summary>What the step printed</summary><pre>" + esc(step.output) +
+        (step.outputLeft
+          ? '</pre><p class="note">… ' + plural(step.outputLeft, "line", "lines") +
+            " more, left out of the page (the changes are listed above)</p>"
+          : "</pre>") +
+        "</details>";
     box.innerHTML = html;
+    drawChangePage(step, 0);
     box.querySelectorAll("[data-node]").forEach((el) =>
       el.addEventListener("click", () => reveal(el.dataset.node))
     );
@@ -288,6 +391,10 @@
     for (const c of COLUMNS) html += "<th>" + esc(c.key) + "<small>" + c.sub + "</small></th>";
     html += "<th>标志及其他<small>flags and other fields</small></th></tr>";
     document.querySelector("#grid thead").innerHTML = html;
+    // Fixed column widths: rows drawn as the grid scrolls keep the columns where they were.
+    let cols = '<colgroup><col class="c-node">';
+    for (const c of COLUMNS) cols += '<col class="c-' + c.sub.replace(" ", "-") + '">';
+    document.querySelector("#grid").insertAdjacentHTML("afterbegin", cols + '<col class="c-flags"></colgroup>');
   }
 
   function drawToolbar() {
@@ -325,7 +432,7 @@
   }
 
   function flagsHtml(row, state, touched) {
-    const keys = new Set(Object.keys(row.f || {}));
+    const keys = new Set(fieldsOf(row).keys());
     (everKeys.get(row.id) || []).forEach((k) => keys.add(k));
     let html = "";
     for (const key of [...keys].sort()) {
@@ -359,7 +466,8 @@
       open + '" aria-label="' + (open ? "collapse" : "expand") + '">' + (open ? "▾" : "▸") + "</button>";
     let html =
       '<tr class="' + classes.join(" ") + '" data-row="' + i + '" data-node="' + esc(row.id) + '">' +
-      '<td class="node"' + moveNote + ' style="padding-left:' + (8 + row.d * 16) + 'px">' + toggle +
+      '<td class="node"' + moveNote + ' title="' + esc(row.id + " " + row.tn) + '" style="padding-left:' +
+      (8 + row.d * 16) + 'px">' + toggle +
       esc(row.id) + (row.of ? ' <span class="of">→ ' + esc(row.of) + "</span>" : "") +
       ' <span class="type" title="type ' + row.t + '">' + esc(row.tn) + "</span>" +
       (row.ref ? ' <span class="refnote">reference entry</span>' : "") + "</td>";
@@ -373,32 +481,85 @@
     const way = new Set();
     for (const id of touched.nodes) {
       const i = rowOf.get(id);
-      for (let p = i === undefined ? -1 : i; p >= 0; p = rows[p].p) way.add(p);
+      for (let p = i === undefined ? -1 : i; p >= 0 && !way.has(p); p = rows[p].p) way.add(p);
     }
     return way;
   }
 
+  // The rows the grid lists, in order; only those on screen are drawn.
+  let listed = [];
+  let drawn = { from: 0, to: 0 };
+
   function drawGrid() {
-    const state = stateAfter(current);
     const touched = touchedBy(current);
     const way = onlyTouched ? wayTo(touched) : null;
-    const out = [];
+    listed = [];
     const stack = roots.slice().reverse();
     while (stack.length) {
       const i = stack.pop();
       if (way && !way.has(i)) continue;
-      out.push(rowHtml(i, state, touched));
+      listed.push(i);
       if (expanded.has(i) || way) for (let k = rows[i].kids.length - 1; k >= 0; --k) stack.push(rows[i].kids[k]);
     }
-    document.querySelector("#grid tbody").innerHTML = out.join("");
+    drawn = { from: -1, to: -1 };
+    drawWindow();
+  }
+
+  const gridBox = document.querySelector("#grid-box");
+  const tbody = document.querySelector("#grid tbody");
+
+  // Where the first body row starts inside the scrolling box.
+  function bodyTop() {
+    return document.querySelector("#grid").offsetTop + document.querySelector("#grid thead").offsetHeight;
+  }
+
+  // The listed rows on screen, with some above and below; spacers keep the scroll height.
+  function drawWindow() {
+    let from = 0;
+    let to = listed.length;
+    if (listed.length > RENDER_ALL_UP_TO) {
+      const top = gridBox.scrollTop - bodyTop();
+      const seen = Math.ceil(gridBox.clientHeight / ROW_HEIGHT);
+      from = Math.max(0, Math.floor(top / ROW_HEIGHT) - OVERSCAN);
+      to = Math.min(listed.length, from + seen + 2 * OVERSCAN);
+    }
+    if (from === drawn.from && to === drawn.to) return;
+    drawn = { from, to };
+    const state = moveStateTo(current);
+    const touched = touchedBy(current);
+    const out = [];
+    const span = COLUMNS.length + 2;
+    if (from > 0) out.push('<tr class="spacer" style="height:' + from * ROW_HEIGHT + 'px"><td colspan="' + span + '"></td></tr>');
+    for (let n = from; n < to; ++n) out.push(rowHtml(listed[n], state, touched));
+    if (to < listed.length)
+      out.push('<tr class="spacer" style="height:' + (listed.length - to) * ROW_HEIGHT + 'px"><td colspan="' + span + '"></td></tr>');
+    tbody.innerHTML = out.join("");
+  }
+
+  let framePending = false;
+  gridBox.addEventListener("scroll", () => {
+    if (framePending || listed.length <= RENDER_ALL_UP_TO) return;
+    framePending = true;
+    requestAnimationFrame(() => {
+      framePending = false;
+      drawWindow();
+    });
+  });
+
+  // Scrolls the grid so that the listed row n is in the middle of the screen.
+  function scrollToListed(n) {
+    gridBox.scrollTop = Math.max(0, bodyTop() + n * ROW_HEIGHT - gridBox.clientHeight / 2);
+    drawWindow();
   }
 
   function reveal(nodeId) {
     openAbove(nodeId);
     drawGrid();
-    const tr = document.querySelector('#grid tr[data-node="' + CSS.escape(nodeId) + '"]');
+    const n = listed.findIndex((i) => rows[i].id === nodeId);
+    if (n < 0) return;
+    scrollToListed(n);
+    const tr = tbody.querySelector('tr[data-node="' + CSS.escape(nodeId) + '"]');
     if (!tr) return;
-    tr.scrollIntoView({ block: "center" });
     tr.classList.remove("flash");
     void tr.offsetWidth;
     tr.classList.add("flash");
@@ -415,12 +576,17 @@
     markStepList();
     drawDetail();
     drawGrid();
-    const first = document.querySelector("#grid tr.touched");
-    if (first && first.scrollIntoViewIfNeeded) first.scrollIntoViewIfNeeded(true);
+    // The first row the step touched comes into view.
+    const n = listed.findIndex((i) => touched.nodes.has(rows[i].id) && !rows[i].ref);
+    if (n >= 0 && listed.length > RENDER_ALL_UP_TO) scrollToListed(n);
+    else {
+      const first = tbody.querySelector("tr.touched");
+      if (first && first.scrollIntoViewIfNeeded) first.scrollIntoViewIfNeeded(true);
+    }
   }
 
   function fromAddress() {
-    const hash = location.hash.slice(1);
+    const hash = location.hash.slice(1).replace(/&measure$/, "");
     let m = /^step=(\d+)$/.exec(hash);
     if (m) return Number(m[1]);
     m = /^line=(\d+)$/.exec(hash);
@@ -457,5 +623,38 @@
   drawStepList();
   drawHead();
   drawToolbar();
-  choose(fromAddress());
+  const first = fromAddress();
+  choose(first);
+
+  // #measure (after the step's address, "#step=3&measure"): the page times its own start and
+  // the showing of every step, layout included, and writes the times and where the grid's key
+  // columns stand into an element for a test to read.
+  if (measuring) {
+    const ready = performance.now();
+    const times = [];
+    for (let k = 0; k <= steps.length; ++k) {
+      const t = performance.now();
+      choose(k);
+      void document.body.offsetHeight;
+      times.push(Math.round(performance.now() - t));
+    }
+    choose(first);
+    const edge = (key) => {
+      const th = [...document.querySelectorAll("#grid thead th")].find((h) => h.firstChild.textContent === key);
+      return th ? Math.round(th.getBoundingClientRect().right) : -1;
+    };
+    const out = document.createElement("pre");
+    out.id = "vx-measure";
+    out.textContent = JSON.stringify({
+      script: Math.round(ready - t0),
+      sinceNavigation: Math.round(ready),
+      steps: times,
+      width: window.innerWidth,
+      amountRight: edge("数量"),
+      nodeRight: edge("节点 · 类型"),
+      drawnRows: tbody.querySelectorAll("tr.row").length,
+      listedRows: listed.length,
+    });
+    document.body.appendChild(out);
+  }
 })();

@@ -1,6 +1,7 @@
 // The host's formula calculator.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -41,7 +42,21 @@ public:
     // answers their count.
     int GetVariableList(CVxList<CStringW>& out);
     // Keeps the value until the next AnalyseFormula; refuses names the formula does not use.
-    int SetVariableValue(const wchar_t* name, double value);
+    // Callers mostly set the variables in GetVariableList's order, so the name is first compared
+    // with the variable after the one set last (inline: no lookup, no hash), then looked up.
+    int SetVariableValue(const wchar_t* name, double value) {
+        const std::size_t count = variables_.size();
+        if (next_ < count) {
+            Variable& v = variables_[next_];
+            if (NameIs(v, name)) {
+                v.value = value;
+                if (++next_ == count) next_ = 0;
+                if (v.state != VariableState::kOwnValue) TakeOwnValue(v);
+                return 1;
+            }
+        }
+        return SetByLookup(name, value);
+    }
     // The slot of a variable of the analysed formula (its index in GetVariableList's order), or
     // -1 when the formula does not use the name. Valid until the next AnalyseFormula.
     int VariableSlot(const wchar_t* name) const;
@@ -60,7 +75,43 @@ public:
     int BindVariable(const wchar_t* name, const double* value);
     // Leaves result untouched on failure: no formula, a variable without value, division by
     // zero, or a result that is not a finite number (e.g. "(-8)^0.5").
-    int CalculateAnalyse(double& result);
+    // A formula of one operand, or of one operand and one +, -, * or / with a constant or a
+    // variable (such as "1*(2.5)*父级量", folded at analysis), is calculated inline; whatever it
+    // cannot answer at once (a zero divisor, a result that is no finite number, an error to
+    // clear, a variable without value) the full calculation answers.
+    int CalculateAnalyse(double& result) {
+        if (quick_ && unassigned_ == 0 && lastError_.IsEmpty()) {
+            const Op* op = ops_.data();
+            double top = op[0].kind == OpKind::kNumber ? op[0].number : *op[0].source;
+            if (ops_.size() == 2) {
+                const bool variable = op[1].kind >= OpKind::kAddVariable;
+                const double b = variable ? *op[1].source : op[1].number;
+                switch (op[1].kind) {
+                    case OpKind::kAddNumber:
+                    case OpKind::kAddVariable:
+                        top += b;
+                        break;
+                    case OpKind::kSubtractNumber:
+                    case OpKind::kSubtractVariable:
+                        top -= b;
+                        break;
+                    case OpKind::kMultiplyNumber:
+                    case OpKind::kMultiplyVariable:
+                        top *= b;
+                        break;
+                    default:  // a division; by a constant never by zero
+                        if (b == 0) return Calculate(result);
+                        top /= b;
+                        break;
+                }
+            }
+            if (std::isfinite(top)) {
+                result = top;
+                return 1;
+            }
+        }
+        return Calculate(result);
+    }
     // "" after a successful AnalyseFormula or CalculateAnalyse.
     CStringW GetLastError() const;
 
@@ -85,6 +136,9 @@ private:
         kMultiplyVariable,
         kDivideVariable,
         kPowerVariable,
+        // A power of 2 of an operand that is no constant: the product of the operand with
+        // itself, the correctly rounded square (pow may be off by one unit in the last place).
+        kSquare,
         kOpen,  // only on the operator stack while parsing
     };
     struct Op {
@@ -117,6 +171,16 @@ private:
     // Reads the text of AnalyseFormula into ops_ (defined with it).
     class Parser;
 
+    // Whether the variable's name is the whole of name (a terminated text). The stored name has
+    // no terminator inside it, so the comparison stops at name's end at the latest.
+    bool NameIs(const Variable& v, const wchar_t* name) const {
+        if (!name) return false;
+        const wchar_t* own = text_.data() + v.offset;
+        for (std::uint32_t k = 0; k < v.length; ++k)
+            if (own[k] != name[k]) return false;
+        return name[v.length] == 0;
+    }
+    int SetByLookup(const wchar_t* name, double value);
     void Clear();
     int Fail(const std::wstring& detail);
     void Emit(OpKind kind, double number = 0, std::uint32_t slot = 0);
@@ -126,6 +190,10 @@ private:
     int FindVariable(const wchar_t* name, std::size_t length, std::size_t hash) const;
     void IndexVariable(std::size_t slot);
     int DivisionByZero();
+    int NotReady();
+    // CalculateAnalyse for every formula.
+    int Calculate(double& result);
+    bool IsQuick() const;
     int NoSlot(int slot);
     // Counts a first value; a bound variable reads its own value again.
     void TakeOwnValue(Variable& v);
@@ -142,6 +210,8 @@ private:
     std::vector<std::uint32_t> index_;
     std::vector<double> stack_;
     std::size_t unassigned_ = 0;
+    std::size_t next_ = 0;  // the variable SetVariableValue compares first
+    bool quick_ = false;    // CalculateAnalyse answers inline
     int depth_ = 0;
     int maxDepth_ = 0;
     bool analysed_ = false;

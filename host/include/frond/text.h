@@ -107,7 +107,15 @@ struct std::hash<CStringW> {
     }
 };
 
+#if defined(_WIN32)
+// Declared by the C runtime's header; the platform library defines and exports them (C linkage,
+// host/src/frond/text.cpp) with the meaning below, so that its users, which link it before the
+// C runtime, read numbers alike on every system ("nan", "inf", hexadecimal and out-of-range
+// texts as wcstod and wcstol read them).
+#include <stdlib.h>
+#else
 // Leading signed digits ("1.9" -> 1, "" -> 0).
 HOST_API int _wtoi(const wchar_t* s);
 // Longest decimal prefix, as wcstod ("100m" -> 100, "m" -> 0).
 HOST_API double _wtof(const wchar_t* s);
+#endif

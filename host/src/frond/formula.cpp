@@ -110,8 +110,33 @@ size_t ScanIdentifier(const wchar_t* s, size_t n, size_t i) {
     return j;
 }
 
+// A decimal without exponent whose digits make an integer below 2^53, with at most 22 digits
+// after the point, is that integer divided by a power of ten, both exact doubles: the one
+// correctly rounded division gives what a full conversion gives.
+bool ExactDecimal(const wchar_t* s, size_t len, double& out) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    std::uint64_t digits = 0;
+    int fraction = -1;  // digits after the point, once it is met
+    for (size_t i = 0; i < len; ++i) {
+        const wchar_t c = s[i];
+        if (c == L'.') {
+            fraction = 0;
+            continue;
+        }
+        if (!IsDigit(c) || digits >= (std::uint64_t{1} << 49)) return false;
+        digits = digits * 10 + static_cast<std::uint64_t>(c - L'0');
+        if (fraction >= 0) ++fraction;
+    }
+    if (fraction > 22) return false;
+    out = static_cast<double>(digits) / kPowers[fraction < 0 ? 0 : fraction];
+    return true;
+}
+
 // Converts a scanned number; false when it does not fit a double.
 bool ParseNumber(const wchar_t* s, size_t len, double& out) {
+    if (ExactDecimal(s, len, out)) return true;
     char small[64];
     std::string large;
     char* p = small;
@@ -151,9 +176,11 @@ CFormulaCalculator2::CFormulaCalculator2() = default;
 void CFormulaCalculator2::Clear() {
     ops_.clear();
     pending_.clear();
+    quick_ = false;
     variables_.clear();
     index_.clear();
     unassigned_ = 0;
+    next_ = 0;
     depth_ = 0;
     maxDepth_ = 0;
     analysed_ = false;
@@ -212,6 +239,10 @@ void CFormulaCalculator2::EmitBinary(OpKind kind) {
         if (n >= 2 && ops_[n - 2].kind == OpKind::kNumber) {
             ops_[n - 2].number = Apply(offset, ops_[n - 2].number, right.number);
             ops_.pop_back();
+            return;
+        }
+        if (kind == OpKind::kPower && right.number == 2) {
+            right.kind = OpKind::kSquare;
             return;
         }
         right.kind = static_cast<OpKind>(static_cast<int>(OpKind::kAddNumber) + offset);
@@ -511,14 +542,27 @@ int CFormulaCalculator2::AnalyseFormula(const wchar_t* formula) {
     // Every token adds at most one operation and one waiting operator: no growth while parsing.
     ops_.reserve(n + 1);
     pending_.reserve(n + 1);
+    // Names are separated by operators: at most one for every two characters.
+    variables_.reserve(n / 2 + 1);
     if (!Parser(*this, text_.data(), n).Read()) return 0;
     // One entry more than the deepest stack: the first push saves the empty top below it.
     stack_.resize(static_cast<std::size_t>(maxDepth_) + 1);
     unassigned_ = variables_.size();
     PointOperations(static_cast<std::size_t>(-1), nullptr);
+    quick_ = IsQuick();
     analysed_ = true;
     lastError_.Empty();
     return 1;
+}
+
+// One push, and at most one fused +, -, * or / (no power): what CalculateAnalyse does inline.
+bool CFormulaCalculator2::IsQuick() const {
+    if (ops_.size() > 2 || (ops_[0].kind != OpKind::kNumber && ops_[0].kind != OpKind::kVariable))
+        return false;
+    if (ops_.size() == 1) return true;
+    const OpKind k = ops_[1].kind;
+    return (k >= OpKind::kAddNumber && k <= OpKind::kDivideNumber) ||
+           (k >= OpKind::kAddVariable && k <= OpKind::kDivideVariable);
 }
 
 int CFormulaCalculator2::GetVariableList(CVxList<CStringW>& out) {
@@ -526,9 +570,14 @@ int CFormulaCalculator2::GetVariableList(CVxList<CStringW>& out) {
     return static_cast<int>(variables_.size());
 }
 
-int CFormulaCalculator2::SetVariableValue(const wchar_t* name, double value) {
+int CFormulaCalculator2::SetByLookup(const wchar_t* name, double value) {
     const int slot = VariableSlot(name);
-    if (slot >= 0) return SetSlotValue(slot, value);
+    if (slot >= 0) {
+        next_ = static_cast<std::size_t>(slot) + 1 == variables_.size()
+                    ? 0
+                    : static_cast<std::size_t>(slot) + 1;
+        return SetSlotValue(slot, value);
+    }
     lastError_ = L"计算式中没有变量" + CStringW(Quoted(name ? name : L""));
     return 0;
 }
@@ -582,17 +631,19 @@ int CFormulaCalculator2::DivisionByZero() {
     return 0;
 }
 
-int CFormulaCalculator2::CalculateAnalyse(double& result) {
+int CFormulaCalculator2::NotReady() {
     if (!analysed_) {
         lastError_ = L"计算式为空";
         return 0;
     }
-    if (unassigned_ != 0) {
-        std::size_t k = 0;
-        while (variables_[k].state != VariableState::kUnassigned) ++k;
-        lastError_ = L"变量“" + NameAt(k) + L"”未赋值";
-        return 0;
-    }
+    std::size_t k = 0;
+    while (variables_[k].state != VariableState::kUnassigned) ++k;
+    lastError_ = L"变量“" + NameAt(k) + L"”未赋值";
+    return 0;
+}
+
+int CFormulaCalculator2::Calculate(double& result) {
+    if (!analysed_ || unassigned_ != 0) return NotReady();
     // The analysis proved the operations well formed and sized the stack for them. The top of
     // the stack stays in `top`; `below` points at the entry under it. Every formula starts with
     // a push, made here onto the empty stack.
@@ -660,6 +711,9 @@ int CFormulaCalculator2::CalculateAnalyse(double& result) {
             case OpKind::kPowerVariable:
                 top = std::pow(top, *op->source);
                 break;
+            case OpKind::kSquare:
+                top *= top;
+                break;
             case OpKind::kOpen:
                 break;
         }
@@ -669,7 +723,7 @@ int CFormulaCalculator2::CalculateAnalyse(double& result) {
         return 0;
     }
     result = top;
-    lastError_.Empty();
+    if (!lastError_.IsEmpty()) lastError_.Empty();
     return 1;
 }
 

@@ -203,9 +203,17 @@ int CStringW::CompareNoCase(const wchar_t* other) const {
     return a.MakeLower().Compare(b.MakeLower());
 }
 
+#if defined(_WIN32)
+// In place of the C runtime's (whose declarations the library sees without their import
+// attribute: the build sets _CRTIMP empty).
+#define VXPW_CRT_NUMBER extern "C" __declspec(dllexport)
+#else
+#define VXPW_CRT_NUMBER
+#endif
+
 // Digits beyond the integers read as the nearest end of their range, as the platform's _wtoi
 // answers them.
-int _wtoi(const wchar_t* s) {
+VXPW_CRT_NUMBER int _wtoi(const wchar_t* s) {
     if (!s) return 0;
     const long v = std::wcstol(s, nullptr, 10);
     if (v > INT_MAX) return INT_MAX;
@@ -213,7 +221,7 @@ int _wtoi(const wchar_t* s) {
     return static_cast<int>(v);
 }
 
-double _wtof(const wchar_t* s) {
+VXPW_CRT_NUMBER double _wtof(const wchar_t* s) {
     if (!s) return 0.0;
     return std::wcstod(s, nullptr);
 }

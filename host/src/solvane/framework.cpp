@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 
 namespace sof::framework {
 
@@ -50,8 +51,11 @@ void Logger::log(int level, const wchar_t* format, const wchar_t* a1, const wcha
 
 Logger& LoggerFactory::getLogger(const wchar_t* name) {
     static auto* loggers = new std::unordered_map<std::wstring, std::unique_ptr<Logger>>();
+    // Asked from any thread (a DLL's thread notifications log on their own thread).
+    static std::mutex lock;
     std::wstring key = name ? name : L"";
     host::LogJournal::Get().CountRequest(key);
+    std::lock_guard<std::mutex> guard(lock);
     auto& slot = (*loggers)[key];
     if (!slot) slot = std::make_unique<Logger>(key);
     return *slot;
