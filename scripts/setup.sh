@@ -8,10 +8,11 @@ set -euo pipefail
 # the property tests; libpugixml-dev: the stand-in's clipboard documents; libmuparser-dev: the
 # formula benchmark's reference; libsimdjson-dev: the load benchmark's second reference (linked
 # into the benchmark only); clang and libclang-rt-14-dev (libFuzzer and the sanitizer
-# runtimes): the fuzz targets (scripts/fuzz.sh); doxygen: the API reference.
+# runtimes): the fuzz targets (scripts/fuzz.sh); doxygen: the API reference; python3-jsonschema:
+# the test that checks files against the estimate schema (docs/estimate.schema.json).
 packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libedit-dev
   libcli11-dev libcpp-httplib-dev chromium fonts-wqy-microhei librapidcheck-dev libpugixml-dev
-  libmuparser-dev libsimdjson-dev clang libclang-rt-14-dev doxygen)
+  libmuparser-dev libsimdjson-dev clang libclang-rt-14-dev doxygen python3-jsonschema)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

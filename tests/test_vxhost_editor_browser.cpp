@@ -102,7 +102,7 @@ protected:
 
     // Runs the driver's scenario on the address; what it saw.
     json Drive(const std::string& scenario, const std::string& url) {
-        std::string result = dir_ + scenario + ".json";
+        std::string result = dir_ + scenario + "-seen.json";
         std::string command =
             "NODE_PATH=" + Quoted(VXPW_NODE_MODULES) + " VXPW_CHROMIUM=" + Quoted(chromium_) +
             " timeout -k 5 240 node " + Quoted(std::string(VXPW_BROWSER_SCRIPTS) + "/editor.cjs") +
@@ -142,9 +142,11 @@ void ExpectPicture(const std::string& path) {
 }
 
 TEST_F(VxhostEditorBrowser, EditAnswerUndoAndReplayTheSample) {
-    const std::string sample = VXHOST_SAMPLES_DIR "/sample.json";
+    // A copy is edited, since the editor saves into the file it serves.
+    const std::string sample = VXHOST_SAMPLES_DIR "/sample.json", copy = dir_ + "sample.json";
+    std::ofstream(copy, std::ios::binary) << Slurp(sample);
     ServerProcess server;
-    std::string url = server.Start({"serve", sample}, dir_ + "serve.log");
+    std::string url = server.Start({"serve", copy}, dir_ + "serve.log");
     ASSERT_NE(url.find("http://127.0.0.1:"), std::string::npos) << server.Log();
     ASSERT_NE(url.find("/?token="), std::string::npos) << url;
     json seen = Drive("sample", url);
@@ -189,6 +191,18 @@ TEST_F(VxhostEditorBrowser, EditAnswerUndoAndReplayTheSample) {
     std::string replayed = RunSession(sample, dir_ + "downloaded.session", status);
     EXPECT_EQ(status, 0) << replayed;
     EXPECT_EQ(vxtest::PrintedChanges(replayed, 4), changes) << replayed;
+
+    // Leaving with changes not saved asked first; saving wrote them into the file, which loads
+    // with them, and the page reloaded shows the estimate as it stands.
+    EXPECT_EQ(seen["leaveWarning"], "beforeunload");
+    EXPECT_EQ(seen["saveBefore"], "save");
+    EXPECT_EQ(seen["saveAfter"], "saved");
+    EXPECT_EQ(seen["savedStatus"], "saved");
+    EXPECT_EQ(seen["reloaded"], seen["redone"]);
+    std::ofstream(dir_ + "check.session") << "expect W2 含量 6\nexpect W21 数量 1.5\n";
+    std::string checked = RunSession(copy, dir_ + "check.session", status);
+    EXPECT_EQ(status, 0) << checked;
+    EXPECT_EQ(session.find("\nsave\n"), std::string::npos) << "saving is no step to replay";
 
     // Requests without the token, with a wrong one, from another origin or for another host are
     // refused; malformed ones and those naming an unknown node or the wrong kind are answered

@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "1:1: (top): an estimate needs the project's \"id\""},
         BadCase{"UnknownKey", "{\"id\": \"P1\", \"itms\": []}",
                 "1:22: itms: unknown key; an estimate has the keys version, id, properties, "
-                "edition, items, schemes, batch, lineParams, precision"},
+                "edition, items, schemes, batch, lineParams, precision, rootFields"},
         BadCase{"ListingCycle",
                 "{\"id\": \"P1\", \"items\": [{\"id\": \"A\", \"type\": 5, \"children\": "
                 "[{\"ref\": \"A\"}]}]}",

@@ -38,9 +38,10 @@ protected:
         editor_.reset();
         HostTest::TearDown();
     }
-    Editor& Open() {
+    // The estimate's file is where a save writes.
+    Editor& Open(const std::string& file = ::testing::TempDir() + "vxhost_serve_sample.json") {
         editor_ = std::make_unique<Editor>(*project_, &createObject,
-                                           vxhost::EditorInfo{"sample.json", nodes_}, nullptr);
+                                           vxhost::EditorInfo{file, nodes_}, nullptr);
         return *editor_;
     }
     std::string Line(const char* request) {
@@ -85,6 +86,7 @@ TEST_F(VxhostServe, EachRequestRunsTheVerbForItsNodeAndField) {
         {R"({"op": "add", "parent": "S1", "type": 514})", "addscheme S1 SI2 方案项"},
         {R"({"op": "undo"})", "undo"},
         {R"({"op": "redo"})", "redo"},
+        {R"({"op": "save"})", "save"},
     };
     for (const Case& c : cases) EXPECT_EQ(Line(c.request), c.line) << c.request;
 }
@@ -126,6 +128,7 @@ TEST_F(VxhostServe, RefusedRequestsNameTheFaultAndChangeNothing) {
          "a 方案项 is not added under B1 (清单) here"},
         {R"({"op": "add", "parent": "B1", "type": 9999})", "unknown node type 9999"},
         {R"({"op": "undo", "steps": 2})", "\"steps\" is no member of this request"},
+        {R"({"op": "save", "file": "/etc/passwd"})", "\"file\" is no member of this request"},
     };
     Editor& editor = Open();
     ordered_json before = editor.State();
@@ -183,6 +186,15 @@ TEST_F(VxhostServe, AMessageBoxWaitsForItsAnswerAndTheSessionFileReplaysIt) {
     EXPECT_EQ(text.find("relation W1 x"), std::string::npos) << text;
     EXPECT_NE(text.find("\nexpect W4 attached\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nexpect W21 数量 1.5\n"), std::string::npos) << text;
+    // Saved, the estimate is written to its file and counts as saved until the next change.
+    EXPECT_TRUE(editor.Unsaved());
+    ordered_json saved = editor.Do(ordered_json::parse(R"({"op": "save"})"));
+    EXPECT_EQ(saved["step"]["outcome"], "done") << saved.dump();
+    EXPECT_FALSE(saved["dirty"]);
+    EXPECT_FALSE(editor.Unsaved());
+    EXPECT_EQ(editor.SessionText(), text) << "saving is no step to replay";
+    std::string file = vxtest::Slurp(::testing::TempDir() + "vxhost_serve_sample.json");
+
     // Replayed by a session of its own on the estimate as loaded, its expectations hold.
     editor_.reset();
     HostTest::TearDown();
@@ -193,6 +205,13 @@ TEST_F(VxhostServe, AMessageBoxWaitsForItsAnswerAndTheSessionFileReplaysIt) {
     vxhost::Session replay(*project_, &createObject, out, err);
     std::istringstream in(text);
     EXPECT_EQ(replay.RunScript(in, "edits.session"), 0) << err.str() << out.str();
+
+    // The saved file loads with the edit in it.
+    HostTest::TearDown();
+    HostTest::SetUp();
+    vxhost::LoadEstimate(file, "saved.json");
+    EXPECT_EQ(Text(Node(L"W2"), L"含量"), "6");
+    EXPECT_EQ(Text(Node(L"W21"), L"数量"), "1.5");
 }
 
 TEST_F(VxhostServe, ASmallEstimateOpensWhole) {

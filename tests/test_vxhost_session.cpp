@@ -148,7 +148,7 @@ TEST_F(VxhostSessionTest, TabCompletesVerbsNodeIdsFieldKeysAndWords) {
     using V = std::vector<std::string>;
     for (const Case& c : std::vector<Case>{
              {"mo", V{"modify", "modifyitem"}},
-             {"s", V{"scheme", "select", "set", "show"}},
+             {"s", V{"save", "scheme", "select", "set", "show"}},
              {"  sh", V{"show"}},
              {"show ", V{"B1", "P1.items", "P1.schemes", "W1", "W2"}},
              {"show W", V{"W1", "W2"}},

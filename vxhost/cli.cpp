@@ -84,6 +84,17 @@ const char* const kFooter =
     "the estimate, vxhost alone the bundled sample (what make demo runs).\n"
     "vxhost SUBCOMMAND --help gives the options of each.";
 
+void AddSaveOptions(CLI::App& run, RunOptions& o) {
+    CLI::Option* save = run.add_option("-o,--save", o.save,
+                                       "write the estimate to FILE when the session ends\n"
+                                       "(save in a session writes there too)")
+                            ->type_name("FILE");
+    run.add_flag("--in-place", o.inPlace,
+                 "write the estimate back to ESTIMATE when the session ends")
+        ->excludes(save);
+    run.add_flag("--compact", o.compact, "save on one line instead of indented JSON");
+}
+
 void AddRunOptions(CLI::App& run, RunOptions& o) {
     run.add_option("ESTIMATE", o.estimate,
                    "the estimate (JSON); without one the bundled sample,\n"
@@ -100,6 +111,7 @@ void AddRunOptions(CLI::App& run, RunOptions& o) {
                    "write a report page of the session to FILE:\n"
                    "one self-contained HTML page to open in a browser")
         ->type_name("FILE.html");
+    AddSaveOptions(run, o);
     run.add_option_function<std::string>(
            "--color",
            [&o](const std::string& when) {

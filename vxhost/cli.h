@@ -16,7 +16,10 @@ struct RunOptions {
     std::string estimate;  // "": the bundled sample
     std::string session;   // "": none; "-": standard input
     bool interactive = false;
-    std::string report;  // the report page to write; "": none
+    std::string report;    // the report page to write; "": none
+    std::string save;      // the file the estimate is saved to after the session; "": none
+    bool inPlace = false;  // save back to the estimate's own file
+    bool compact = false;  // saved on one line
     ColourMode colour = ColourMode::Auto;
     bool verbose = false;  // the observers' keys and what the view heard
 };

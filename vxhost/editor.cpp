@@ -13,6 +13,7 @@
 #include "standin/utf8.h"
 #include "vxhost/lineedit.h"
 #include "vxhost/report.h"
+#include "vxhost/save_verbs.h"
 
 namespace vxhost {
 
@@ -415,7 +416,8 @@ std::string StepLine(const nlohmann::ordered_json& request, host::HostProject& p
     if (op == "paste") return PasteLine(request, project);
     if (op == "coverpaste") return CoverPasteLine(request, project);
     if (op == "add") return AddLine(request, project);
-    if (op == "undo" || op == "redo") {
+    // Saving writes the estimate back to its own file: a request names no other.
+    if (op == "undo" || op == "redo" || op == "save") {
         OnlyMembers(request, {});
         return op;
     }
@@ -479,6 +481,9 @@ void Editor::RunSession(CreateObjectFn create) {
     {
         Session session(project_, create, out, err);
         session.SetRecord(record_.get());
+        // The session's saving, back to the estimate's file, as at the prompt.
+        Saving saving(project_, info_.estimate, std::string(), SaveOptions{}, false);
+        session.SetSaving(&saving);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             session_ = &session;
@@ -535,10 +540,13 @@ json Editor::Answer(const json& request) {
 
 void Editor::NoteStep(const RecordedStep& step) {
     if (log_) *log_ << "[" << step.line << "] " << line_ << "\n" << step.output << std::flush;
-    if (step.outcome != StepOutcome::Error) {
+    // Saving is left out of the session file: a replay saves where its own run says.
+    bool save = line_ == "save";
+    if (step.outcome != StepOutcome::Error && !save) {
         for (const std::string& answer : answers_) script_.push_back("answer " + answer);
         script_.push_back(line_);
     }
+    if (save && step.outcome == StepOutcome::Done) dirty_ = false;
     int undo = session_->Manager().GetCount(), redo = session_->Manager().RedoCount();
     bool moved = line_ == "undo" || line_ == "redo";
     if (!moved && (undo != undoCount_ || redo != redoCount_)) {
@@ -550,6 +558,11 @@ void Editor::NoteStep(const RecordedStep& step) {
     undoCount_ = undo;
     redoCount_ = redo;
     if (!step.changes.empty() || !step.moves.empty()) dirty_ = true;
+}
+
+bool Editor::Unsaved() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return dirty_;
 }
 
 json Editor::History() const {

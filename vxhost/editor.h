@@ -46,7 +46,7 @@ std::string SessionWord(const std::string& word);
 //   {"op": "copy", "nodes": [id...]}, {"op": "paste", "target": id},
 //   {"op": "coverpaste", "targets": [id...]}
 //   {"op": "add", "parent": id, "type": number or name}     a new node, its id chosen here
-//   {"op": "undo"}, {"op": "redo"}
+//   {"op": "undo"}, {"op": "redo"}, {"op": "save"} (to the estimate's own file)
 // RequestError for anything else, naming what is wrong.
 std::string StepLine(const nlohmann::ordered_json& request, host::HostProject& project);
 
@@ -87,6 +87,8 @@ public:
     // The steps run so far as a session file for `vxhost run` on the same estimate, the answers
     // given before each step that asked, and expectations that check the state they reach.
     std::string SessionText();
+    // Whether a step changed the estimate since it was loaded or last saved.
+    bool Unsaved();
 
 private:
     enum class Phase { Running, Idle, Asking, Closed };
@@ -119,7 +121,7 @@ private:
     int undoCount_ = 0, redoCount_ = 0;
     std::vector<std::string> labels_;  // the kept commands: done ones first, then undone ones
     std::vector<std::string> script_;  // the session file's steps
-    bool dirty_ = false;
+    bool dirty_ = false;               // changed since loaded or saved
 
     std::thread thread_;
 };

@@ -80,6 +80,8 @@ struct NodeDef {
     int type = -1;
     int kind = 1;
     bool batchProxy = false;
+    bool detached = false;  // taken out of its parent's list, as a deleted node is
+    bool hasList = false;   // a dependent list, empty or not
     bool hasProxyOf = false;
     std::string proxyOf;
     int target = -1;  // what a proxy stands for
@@ -114,6 +116,7 @@ enum class Ctx : std::uint8_t {
     Precision,       // the precision settings
     PrecisionTypes,  // their places: quantity type -> units
     PrecisionUnits,  // one type's places: unit -> decimal places
+    RootFields,      // the tree roots' own fields: tree name -> fields
 };
 
 struct Frame {
@@ -123,14 +126,15 @@ struct Frame {
     int node;          // Node, Fields, List: the definition; Nodes: the owner (-1 the root)
     size_t count = 0;  // lists: entries begun
     bool haveKey = false;
-    std::string key;    // objects: the current key
-    unsigned seen = 0;  // objects: keys met (duplicates are refused)
-    int fieldKey = -1;  // Fields: the current key's index
+    bool sawDetached = false;  // lists of nodes: a detached entry was met
+    std::string key;           // objects: the current key
+    unsigned seen = 0;         // objects: keys met (duplicates are refused)
+    int fieldKey = -1;         // Fields: the current key's index
 };
 
 // Node keys, as bits of Frame::seen.
 constexpr const char* kNodeKeys[] = {"id",      "type", "kind",  "fields", "children",
-                                     "proxyOf", "list", "subId", "ref"};
+                                     "proxyOf", "list", "subId", "ref",    "detached"};
 enum NodeKey : unsigned {
     kId = 1,
     kType = 2,
@@ -140,10 +144,12 @@ enum NodeKey : unsigned {
     kProxyOf = 32,
     kList = 64,
     kSubId = 128,
-    kRef = 256
+    kRef = 256,
+    kDetached = 512
 };
-constexpr const char* kRootKeys[] = {"version", "id",    "properties", "edition",  "items",
-                                     "schemes", "batch", "lineParams", "precision"};
+constexpr const char* kRootKeys[] = {"version", "id",    "properties", "edition",   "items",
+                                     "schemes", "batch", "lineParams", "precision", "rootFields"};
+constexpr const char* kTreeNames[] = {"items", "schemes", "batch"};
 constexpr const char* kEditionKeys[] = {"plugin", "area"};
 constexpr const char* kBatchKeys[] = {"subProjects", "values"};
 constexpr const char* kPrecisionKeys[] = {"default", "updateAll", "places"};
@@ -248,6 +254,8 @@ public:
     std::vector<std::string> keyNames;
     std::string texts;
     std::vector<std::string> listIds;
+    // The fields of the item, scheme and batch roots: a range of fields each.
+    std::pair<std::uint32_t, std::uint32_t> rootFields[3] = {};
     LineParamsReader lineParams{JsonPath().Key("lineParams")};
 
 private:
@@ -295,6 +303,7 @@ private:
                 if (k == "properties") return "an object of texts";
                 if (k == "edition" || k == "batch" || k == "precision") return "an object";
                 if (k == "lineParams") return "an object of line types";
+                if (k == "rootFields") return "an object of trees (items, schemes, batch)";
                 return "a list of nodes";
             case Ctx::Properties:
             case Ctx::Edition:
@@ -313,6 +322,7 @@ private:
             case Ctx::Node:
                 if (k == "type") return "a node type: a number or a type name such as \"消耗量\"";
                 if (k == "kind") return "an integer";
+                if (k == "detached") return "true or false";
                 if (k == "fields") return "an object of field values";
                 if (k == "children") return "a list of nodes";
                 if (k == "list") return "a list of node ids";
@@ -331,6 +341,8 @@ private:
                 return "an object of units";
             case Ctx::PrecisionUnits:
                 return "a number of decimal places (0 to 15)";
+            case Ctx::RootFields:
+                return "an object of field values";
         }
         return "something else";
     }
@@ -383,6 +395,11 @@ private:
                 if (bit < 0)
                     return Fail(Path(true), "unknown key; the precision settings have the keys " +
                                                 KeyList(kPrecisionKeys));
+                break;
+            case Ctx::RootFields:
+                bit = KeyIndex(kTreeNames, k);
+                if (bit < 0)
+                    return Fail(Path(true), "unknown key; the trees are " + KeyList(kTreeNames));
                 break;
             case Ctx::PrecisionTypes:
                 precisionType_ = ZjFrondEx::Enum::Text2eQuantityType(FromUtf8(k).c_str());
@@ -438,6 +455,7 @@ private:
                 }
                 if (k == "lineParams") return Lines(lineParams.Open(object));
                 if (object && k == "precision") return Push(Frame(Ctx::Precision));
+                if (object && k == "rootFields") return Push(Frame(Ctx::RootFields));
                 if (!object && k == "items") return Push(Frame(Ctx::Nodes, Tree::Items));
                 if (!object && k == "schemes") return Push(Frame(Ctx::Nodes, Tree::Schemes));
                 break;
@@ -469,6 +487,7 @@ private:
                 }
                 if (!object && k == "children") return Push(Frame(Ctx::Nodes, f.tree, f.node));
                 if (!object && k == "list") {
+                    defs[static_cast<size_t>(f.node)].hasList = true;
                     defs[static_cast<size_t>(f.node)].listBegin =
                         static_cast<std::uint32_t>(listIds.size());
                     return Push(Frame(Ctx::List, f.tree, f.node));
@@ -482,6 +501,13 @@ private:
                 break;
             case Ctx::PrecisionTypes:
                 if (object) return Push(Frame(Ctx::PrecisionUnits));
+                break;
+            case Ctx::RootFields:
+                if (object) {
+                    const auto tree = static_cast<size_t>(KeyIndex(kTreeNames, k));
+                    rootFields[tree].first = static_cast<std::uint32_t>(fields.size());
+                    return Push(Frame(Ctx::Fields, static_cast<Tree>(tree), -1));
+                }
                 break;
             default:
                 break;
@@ -506,8 +532,12 @@ private:
                 ok = FinishNode(f);
                 break;
             case Ctx::Fields:
-                defs[static_cast<size_t>(f.node)].fieldsEnd =
-                    static_cast<std::uint32_t>(fields.size());
+                if (f.node < 0)
+                    rootFields[static_cast<size_t>(f.tree)].second =
+                        static_cast<std::uint32_t>(fields.size());
+                else
+                    defs[static_cast<size_t>(f.node)].fieldsEnd =
+                        static_cast<std::uint32_t>(fields.size());
                 break;
             case Ctx::List:
                 defs[static_cast<size_t>(f.node)].listEnd =
@@ -524,6 +554,10 @@ private:
     bool FinishNode(const Frame& f) {
         NodeDef& n = defs[static_cast<size_t>(f.node)];
         auto path = [this] { return Path(false); };  // made only for a message
+        Frame& list = frames_[frames_.size() - 2];
+        if (list.sawDetached && !n.detached)
+            return Fail(path(), "detached entries come after the list's other entries");
+        list.sawDetached = n.detached;
         if (f.seen == kRef) {
             refs.push_back({n.tree, n.parent, n.slot, std::move(refId_)});
             defs.pop_back();
@@ -704,6 +738,11 @@ private:
             return true;
         }
         if (k == "kind") return Integer(v, n.kind);
+        if (k == "detached") {
+            if (v.type != Value::Bool) return Expected("true or false");
+            n.detached = v.b;
+            return true;
+        }
         if (k == "proxyOf") {
             if (!Text(v, true)) return false;
             n.proxyOf = std::move(*v.s);
@@ -866,6 +905,10 @@ private:
     }
 
     void Resolve() {
+        const auto [begin, end] = r_.rootFields[static_cast<size_t>(Tree::Batch)];
+        if (begin != end && !r_.hasBatch)
+            Fail(JsonPath().Key("rootFields").Key("batch"),
+                 "only a batch project (one with \"batch\") has a batch root");
         for (const char* suffix : {".items", ".schemes", ".batch"}) {
             auto it = r_.ids.find(r_.projectId + suffix);
             if (it != r_.ids.end())
@@ -995,23 +1038,28 @@ private:
             else
                 n.made = model.NewNode(n.type, std::move(id));
             if (n.kind != 1) n.made->SetKind(n.kind);
-            n.made->ReserveFields(n.fieldsEnd - n.fieldsBegin);
-            for (std::uint32_t i = n.fieldsBegin; i < n.fieldsEnd; ++i) {
-                const FieldDef& f = r_.fields[i];
-                int key = keyIds[static_cast<size_t>(f.key)];
-                switch (f.kind) {
-                    case FieldDef::Kind::Text: {
-                        std::string_view s(r_.texts.data() + f.text.offset, f.text.length);
-                        n.made->SetFieldById(key, ZjFrondEx::data::CObject(CStringW(FromUtf8(s))));
-                        break;
-                    }
-                    case FieldDef::Kind::Int:
-                        n.made->SetFieldById(key, ZjFrondEx::data::CObject(f.i));
-                        break;
-                    case FieldDef::Kind::Double:
-                        n.made->SetFieldById(key, ZjFrondEx::data::CObject(f.d));
-                        break;
+            SetFields(n.made, n.fieldsBegin, n.fieldsEnd, keyIds);
+        }
+    }
+
+    void SetFields(HostNode* node, std::uint32_t begin, std::uint32_t end,
+                   const std::vector<int>& keyIds) const {
+        node->ReserveFields(end - begin);
+        for (std::uint32_t i = begin; i < end; ++i) {
+            const FieldDef& f = r_.fields[i];
+            int key = keyIds[static_cast<size_t>(f.key)];
+            switch (f.kind) {
+                case FieldDef::Kind::Text: {
+                    std::string_view s(r_.texts.data() + f.text.offset, f.text.length);
+                    node->SetFieldById(key, ZjFrondEx::data::CObject(CStringW(FromUtf8(s))));
+                    break;
                 }
+                case FieldDef::Kind::Int:
+                    node->SetFieldById(key, ZjFrondEx::data::CObject(f.i));
+                    break;
+                case FieldDef::Kind::Double:
+                    node->SetFieldById(key, ZjFrondEx::data::CObject(f.d));
+                    break;
             }
         }
     }
@@ -1048,6 +1096,10 @@ private:
                    : tree == Tree::Schemes ? project.schemeRoot
                                            : project.batchRoot;
         };
+        for (Tree tree : {Tree::Items, Tree::Schemes, Tree::Batch}) {
+            const auto [begin, end] = r_.rootFields[static_cast<size_t>(tree)];
+            if (begin != end) SetFields(root(tree), begin, end, keyIds);
+        }
         // Definitions come in pre-order: each parent is listed before its children, and each
         // list is filled in file order.
         for (NodeDef& n : defs) {
@@ -1062,8 +1114,20 @@ private:
             parent->InsertChild(static_cast<int>(ref.slot),
                                 defs[static_cast<size_t>(ref.target)].made);
         }
+        // Detached entries, the last of their lists, leave them again: the node keeps its parent
+        // and stands out of the tree.
+        for (auto it = defs.rbegin(); it != defs.rend(); ++it) {
+            if (!it->detached) continue;
+            HostNode* parent =
+                it->parent < 0 ? root(it->tree) : defs[static_cast<size_t>(it->parent)].made;
+            for (int i = parent->GetChildCount() - 1; i >= 0; --i)
+                if (parent->GetChild(i) == it->made) {
+                    parent->RemoveChild(i);
+                    break;
+                }
+        }
         for (NodeDef& n : defs) {
-            if (n.listBegin == n.listEnd) continue;
+            if (!n.hasList) continue;
             CVxList<frond::parallel::IParallelNode*>* list = n.made->GetChildList(true);
             for (std::uint32_t i = n.listBegin; i < n.listEnd; ++i)
                 list->Add(defs[static_cast<size_t>(r_.ids.at(r_.listIds[i]))].made);
@@ -1082,7 +1146,10 @@ private:
                 : v.kind == FieldDef::Kind::Double
                     ? ZjFrondEx::data::CObject(v.d)
                     : ZjFrondEx::data::CObject(CStringW(FromUtf8(v.text)));
-            batch.TableOf(bill)->Put(FromUtf8(v.sub), FromUtf8(v.key), value);
+            // A detached bill was not in the tree when the model enrolled the bills.
+            host::ValueTable* table = batch.TableOf(bill);
+            if (!table) table = batch.Enrol(bill);
+            table->Put(FromUtf8(v.sub), FromUtf8(v.key), value);
         }
     }
 

@@ -829,9 +829,9 @@ private:
         // A repeated id shows at the end, as fewer ids than nodes in the model.
         if (!Decoded(n.id, id)) return false;
         defs_[static_cast<size_t>(d)].end = static_cast<std::int32_t>(defs_.size());
-        if (!n.list.empty()) {
-            for (std::string& target : n.list) lists_.emplace_back(d, std::move(target));
-        }
+        // An empty dependent list is the precise reader's.
+        if ((n.seen & kList) && n.list.empty()) return false;
+        for (std::string& target : n.list) lists_.emplace_back(d, std::move(target));
         if (hasProxyOf) {
             deferred_.push_back(Deferred{d, n.type, n.kind, batchProxy, std::move(id),
                                          std::move(n.proxyOf), std::move(n.fields)});

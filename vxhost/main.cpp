@@ -42,6 +42,7 @@
 #include "vxhost/printable.h"
 #include "vxhost/progress.h"
 #include "vxhost/record.h"
+#include "vxhost/save_verbs.h"
 #include "vxhost/input_file.h"
 #include "vxhost/serve.h"
 #include "vxhost/session.h"
@@ -272,7 +273,31 @@ std::string SessionName(const vxhost::RunOptions& o) {
     return o.session == "-" ? "(stdin)" : o.session;
 }
 
-int Run(const vxhost::CreateObjectFn create, const vxhost::RunOptions& o) {
+// Saves after the session to the file the options name, when there is one: a session file only
+// when it ran through. Answers the run's status.
+int SaveAtTheEnd(vxhost::Session& session, vxhost::Saving& saving, const std::string& target,
+                 bool interactive, int status) {
+    if (target.empty()) return status;
+    if (status != 0 && !interactive) {
+        std::cerr << "vxhost: " << target << " not written: the session did not run through\n";
+        return status;
+    }
+    try {
+        saving.Save(session, target);
+    } catch (const vxhost::SessionError& e) {
+        std::cerr << "vxhost: " << e.what() << "\n";
+        return 2;
+    }
+    return status;
+}
+
+int Run(const vxhost::CreateObjectFn create, const vxhost::RunOptions& o, bool bundled) {
+    const std::string source = bundled ? std::string() : o.estimate;
+    if (std::string fault = vxhost::SaveOptionFault(source, o.save, o.inPlace); !fault.empty()) {
+        std::cerr << "vxhost: " << fault << "\n";
+        return 2;
+    }
+    const std::string target = vxhost::SaveTargetOf(source, o.save, o.inPlace);
     // The page is opened first, so that a session is not run for a report that cannot be kept.
     std::unique_ptr<ReportFile> page;
     if (!o.report.empty()) {
@@ -292,8 +317,13 @@ int Run(const vxhost::CreateObjectFn create, const vxhost::RunOptions& o) {
     }
     std::cout << o.estimate << ": project " << ToUtf8(loaded.project->id) << ", " << loaded.nodes
               << " nodes\n";
-    if (o.session.empty() && !o.interactive && o.report.empty()) return 0;
     vxhost::Session session(*loaded.project, create, std::cout, std::cerr);
+    // Changes are tracked at the prompt, where quitting asks about those not saved.
+    vxhost::Saving saving(*loaded.project, source, target, {o.compact},
+                          o.interactive && target.empty() && !source.empty());
+    session.SetSaving(&saving);
+    if (o.session.empty() && !o.interactive && o.report.empty())
+        return SaveAtTheEnd(session, saving, target, false, 0);
     session.SetColour(vxhost::UseColour(o.colour, 1));
     session.SetVerbose(o.verbose);
     std::unique_ptr<vxhost::SessionRecord> record;
@@ -313,6 +343,7 @@ int Run(const vxhost::CreateObjectFn create, const vxhost::RunOptions& o) {
         status = RunAtTerminal(session, *loaded.project);
     else if (!o.session.empty())
         status = RunScriptFile(session, o.session);
+    status = SaveAtTheEnd(session, saving, target, o.interactive, status);
     // A session refused before its first step ran nothing to sum up.
     if ((o.interactive || !o.session.empty()) && (session.StepsRun() > 0 || status != 2))
         std::cout << session.Summary() << "\n";
@@ -347,12 +378,13 @@ int Main(const std::vector<std::string>& args) {
     if (line.action == vxhost::CommandLine::Action::Serve)
         return vxhost::Serve(plugin.Create(), line.serve);
     vxhost::RunOptions options = line.run;
+    const bool bundled = options.estimate.empty();
     // Without an estimate: the bundled sample, and its session unless at the terminal.
-    if (options.estimate.empty()) {
+    if (bundled) {
         options.estimate = VXHOST_SAMPLES_DIR "/sample.json";
         if (!options.interactive) options.session = VXHOST_SAMPLES_DIR "/sample.session";
     }
-    return Run(plugin.Create(), options);
+    return Run(plugin.Create(), options, bundled);
 }
 
 // Whatever the input held, what the program prints is UTF-8.

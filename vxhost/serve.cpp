@@ -268,7 +268,11 @@ int Serve(CreateObjectFn create, const ServeOptions& o) {
             server.listen_after_bind();
             if (!stopped) pthread_kill(signals.native_handle(), SIGTERM);
             signals.join();
-            std::cout << "vxhost serve: stopped\n";
+            if (editor.Unsaved())
+                std::cout << "vxhost serve: stopped; the changes since the last save are not "
+                             "saved\n";
+            else
+                std::cout << "vxhost serve: stopped\n";
         }
     }
     pthread_sigmask(SIG_UNBLOCK, &stopping, nullptr);

@@ -1,4 +1,5 @@
 #include "vxhost/session.h"
+#include "vxhost/save_verbs.h"
 
 #include <cstdio>
 #include <utility>
@@ -389,32 +390,38 @@ int Session::RunInteractive(LineSource& source) {
     std::string line;
     int number = 0;
     StepCheck check(project_);
-    while (!stopped_ && source.Read("vxhost> ", line, true)) {
-        ++number;
-        if (HoldsNoStep(line) && InvalidUtf8At(line) == std::string::npos) continue;
-        StepResult result;
-        try {
-            CheckLine(line, number, check);
-            result = RunStep(line, number);
-        } catch (const SessionError& e) {
-            RecordUnreadable(number, line, e.what());
-            result = {StepOutcome::Error, e.what()};
+    while (true) {
+        while (!stopped_ && source.Read("vxhost> ", line, true)) {
+            ++number;
+            if (HoldsNoStep(line) && InvalidUtf8At(line) == std::string::npos) continue;
+            StepResult result;
+            try {
+                CheckLine(line, number, check);
+                result = RunStep(line, number);
+            } catch (const SessionError& e) {
+                RecordUnreadable(number, line, e.what());
+                result = {StepOutcome::Error, e.what()};
+            }
+            if (int signal = StopRequested()) {
+                RequestStop(0);
+                tee_ << "  ("
+                     << (signal == SIGINT ? "interrupted" : "signal " + std::to_string(signal))
+                     << ": the step ran to its end)\n";
+            }
+            if (result.outcome == StepOutcome::ExpectationFailed) {
+                // Where a script's failed expectation goes, in the same form.
+                tee_.flush();
+                err_ << "(interactive):" << number << ": " << result.message << "\n";
+                status = 1;
+            } else if (result.outcome == StepOutcome::Error) {
+                tee_ << "error: " << result.message << "\n";
+            } else if (expectStep_) {
+                tee_ << "  ✓\n";
+            }
         }
-        if (int signal = StopRequested()) {
-            RequestStop(0);
-            tee_ << "  (" << (signal == SIGINT ? "interrupted" : "signal " + std::to_string(signal))
-                 << ": the step ran to its end)\n";
-        }
-        if (result.outcome == StepOutcome::ExpectationFailed) {
-            // Where a script's failed expectation goes, in the same form.
-            tee_.flush();
-            err_ << "(interactive):" << number << ": " << result.message << "\n";
-            status = 1;
-        } else if (result.outcome == StepOutcome::Error) {
-            tee_ << "error: " << result.message << "\n";
-        } else if (expectStep_) {
-            tee_ << "  ✓\n";
-        }
+        // Changes not saved are asked about at quit and at the end of input alike.
+        if (!saving_ || saving_->MayEnd(*this, source)) break;
+        stopped_ = false;
     }
     if (prompts_) tee_ << "\n";
     tee_.flush();

@@ -55,6 +55,7 @@ class StepCheck;
 void RequestStop(int signal);
 // The signal that asked for a stop and was not yet heard, 0 when none.
 int StopRequested();
+class Saving;
 
 // The plug-in's exported factory, as dlsym finds it (or linked in directly).
 using CreateObjectFn = sof::framework::IObject* (*)(const wchar_t*);
@@ -162,6 +163,9 @@ public:
     void SetRecord(SessionRecord* record) { record_ = record; }
     // A progress that hears how many lines of a script ran, of total (0: unknown).
     void SetProgress(Progress* progress, std::uint64_t totalLines);
+    // Where save writes, and what is asked when an interactive session ends (null: no saving).
+    void SetSaving(Saving* saving) { saving_ = saving; }
+    Saving* GetSaving() const { return saving_; }
 
     // For the verbs.
     host::HostProject& Project() { return project_; }
@@ -248,6 +252,7 @@ private:
     LineSource* terminal_ = nullptr;
     SessionRecord* record_ = nullptr;
     Progress* progress_ = nullptr;
+    Saving* saving_ = nullptr;
     std::uint64_t totalLines_ = 0;
     std::string captured_;
 };

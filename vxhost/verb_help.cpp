@@ -110,6 +110,10 @@ const std::map<std::string, VerbText>& Texts() {
           "a double as 8 or 0.3333333333, an absent field as \"\"); attached|detached checks the\n"
           "node's place in the tree; @<sub-id> <key> <value> a bill's batch value.",
           "expect W1 数量 8\nexpect W4 detached\nexpect B1 @S1 数量 2.5"}},
+        {"save",
+         {"Writes the estimate: to the file given, else where the run saves it (--save, "
+          "--in-place, or the estimate's own file at the prompt).",
+          "save\nsave edited.json"}},
         {"help", {"The verb list, or what one verb does with an example.", "help\nhelp modify"}},
         {"quit", {"Ends the session; the lines after it are not read.", "quit"}},
     };

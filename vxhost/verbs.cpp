@@ -40,6 +40,7 @@
 #include "vxhost/paste_verbs.h"
 #include "vxhost/report.h"
 #include "vxhost/revision_report.h"
+#include "vxhost/save_verbs.h"
 #include "vxhost/session.h"
 #include "vxhost/suggest.h"
 #include "vxhost/verb_help.h"
@@ -298,6 +299,8 @@ const std::vector<Verb>& Verbs() {
          "stop unless the field reads the value (also: attached|detached; @<sub-id> <key> "
          "<value> for a batch value)",
          2, 4, Expect},
+        {"save", "[<file>]", "write the estimate (to the file it came from without one)", 0, 1,
+         SaveStep},
         {"help", "[<verb>]", "list the verbs, or explain one with an example", 0, 1, Help},
         {"quit", "", "end the session", 0, 0, Quit},
     };

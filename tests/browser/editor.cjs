@@ -3,8 +3,9 @@
 //
 //   node editor.cjs SCENARIO URL DIR ARTEFACTS > result.json
 //
-// SCENARIO "sample": the bundled sample: edit W2's content, answer the box, undo, redo,
-// download the session, and requests without the token or from another origin.
+// SCENARIO "sample": a copy of the bundled sample: edit W2's content, answer the box, undo, redo,
+// download the session, leave with changes not saved, save and reload, and requests without the
+// token or from another origin.
 // SCENARIO "large": a large estimate: the rows drawn while a project item is open.
 "use strict";
 
@@ -95,6 +96,25 @@ async function sample(page, out) {
   const [download] = await Promise.all([page.waitForEvent("download"), page.click("#download")]);
   out.downloadName = download.suggestedFilename();
   await download.saveAs(dir + "/downloaded.session");
+
+  // Leaving with changes not saved asks first, and the page stays; saved, it reloads as it is.
+  const leaving = new Promise((resolve) =>
+    page.once("dialog", async (d) => {
+      const type = d.type();
+      await d.dismiss();
+      resolve(type);
+    })
+  );
+  await page.evaluate(() => setTimeout(() => location.reload(), 0));
+  out.leaveWarning = await leaving;
+  out.saveBefore = await page.textContent("#save");
+  await page.click("#save");
+  await settled(page);
+  out.saveAfter = await page.textContent("#save");
+  out.savedStatus = await page.textContent("#status");
+  await page.reload();
+  await page.waitForSelector('body[data-ready="1"]');
+  out.reloaded = await gridValues(page);
 
   // Refused: no token, a wrong one, another origin, another host name; then nothing changed.
   const json = { "Content-Type": "application/json" };

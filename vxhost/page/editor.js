@@ -348,6 +348,8 @@
     $("#coverpaste").disabled = busy || none;
     $("#delete").disabled = busy || none;
     $("#add").disabled = busy || selected.size !== 1;
+    $("#save").disabled = busy || !dirty;
+    $("#save").textContent = dirty ? "save" : "saved";
   }
 
   function setBusy(on) {
@@ -387,6 +389,7 @@
     await applyStep(data);
     if (data.error) status(data.error, "error");
     else if (data.step.outcome === "command-failed") status("abandoned: " + data.step.message, "error");
+    else if (data.step.text === "save") status("saved");
     else status(plural(data.step.changes.length + data.step.moves.length, "change", "changes"));
   }
 
@@ -558,6 +561,14 @@
     await run({ op: "add", parent, type: Number($("#add-type").value) });
     if (rows.get(parent) && !open.has(parent)) toggle(parent);
   });
+  $("#save").hidden = false;
+  $("#save").addEventListener("click", () => run({ op: "save" }));
+  // Leaving with changes not saved asks first (the server keeps them while it runs).
+  window.addEventListener("beforeunload", (event) => {
+    if (!dirty) return;
+    event.preventDefault();
+    event.returnValue = "";
+  });
   $("#download").href = "/api/session?token=" + encodeURIComponent(token);
 
   document.addEventListener("keydown", (event) => {
@@ -569,6 +580,9 @@
       event.preventDefault();
       if (key === "y" || event.shiftKey) history.undone.length && run({ op: "redo" });
       else history.done.length && run({ op: "undo" });
+    } else if (ctrl && key === "s") {
+      event.preventDefault();
+      if (dirty) run({ op: "save" });
     } else if (ctrl && key === "c" && selected.size) {
       event.preventDefault();
       run({ op: "copy", nodes: [...selected] });
