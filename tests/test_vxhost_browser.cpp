@@ -17,32 +17,15 @@
 #include <string>
 #include <utility>
 
+#include "tests/browser_support.h"
+
 namespace {
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// chromium on PATH, or "".
-std::string FindChromium() {
-    const char* path = std::getenv("PATH");
-    std::istringstream dirs(path ? path : "");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        std::string candidate = (dir.empty() ? "." : dir) + "/chromium";
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return std::string();
-}
-
-int Status(int raw) {
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
-
-using Cell = std::pair<std::string, std::string>;  // node id, field key
+using vxtest::Cell;
+using vxtest::FindChromium;
+using vxtest::PrintedChanges;
+using vxtest::Slurp;
+using vxtest::Status;
 
 // The elements of a serialized DOM that carry data-node and data-key and have the class.
 std::set<Cell> MarkedCells(const std::string& dom, const std::string& cls) {
@@ -62,24 +45,6 @@ std::set<Cell> MarkedCells(const std::string& dom, const std::string& cls) {
         while (classes >> c) has = has || c == cls;
         if (has && a.count("data-node") && a.count("data-key"))
             cells.insert({a["data-node"], a["data-key"]});
-    }
-    return cells;
-}
-
-// The field change lines "  W2  含量: 12 → 20" that the program printed for the step echoed
-// as "[line] ...".
-std::set<Cell> PrintedChanges(const std::string& out, int line) {
-    std::set<Cell> cells;
-    std::string echo = "[" + std::to_string(line) + "] ";
-    size_t from = out.find("\n" + echo);
-    if (from == std::string::npos) return cells;
-    std::istringstream lines(out.substr(from + 1));
-    std::string text;
-    std::getline(lines, text);  // the echo
-    static const std::regex change(R"(^  (\S+)  (\S+): .* → .*$)");
-    while (std::getline(lines, text) && text.rfind("[", 0) != 0) {
-        std::smatch m;
-        if (std::regex_match(text, m, change) && m[1] != "box") cells.insert({m[1], m[2]});
     }
     return cells;
 }

@@ -130,10 +130,28 @@ void AddRunOptions(CLI::App& run, RunOptions& o) {
     run.footer(kExitStatus);
 }
 
+void AddServeOptions(CLI::App& serve, ServeOptions& o) {
+    serve.add_option("ESTIMATE", o.estimate, "the estimate (JSON) to edit in the browser")
+        ->required()
+        ->type_name("");
+    serve
+        .add_option("--host", o.host,
+                    "the address to listen on; another than this machine's\n"
+                    "own (127.0.0.1) is warned of")
+        ->type_name("ADDRESS")
+        ->capture_default_str();
+    serve.add_option("--port", o.port, "the port; 0 takes a free one")
+        ->check(CLI::Range(0, 65535))
+        ->type_name("N")
+        ->capture_default_str();
+    serve.footer("Prints the address to open, with the token every request must carry.");
+}
+
 // Today's forms: no subcommand means run, and "--classes" is the classes subcommand.
 std::vector<std::string> WithSubcommand(std::vector<std::string> args) {
     if (!args.empty() && args[0] == "--classes") args[0] = "classes";
-    static const char* const leading[] = {"run", "generate", "classes", "help", "-h", "--help"};
+    static const char* const leading[] = {"run",   "generate", "classes", "help",
+                                          "serve", "-h",       "--help"};
     bool named = !args.empty() &&
                  std::find(std::begin(leading), std::end(leading), args[0]) != std::end(leading);
     if (!named) args.insert(args.begin(), "run");
@@ -198,6 +216,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, std::ostream&
     AddGenerateOptions(*generate, line.generate);
     CLI::App* classes =
         app.add_subcommand("classes", "what createObject makes for each registration key");
+    CLI::App* serve = app.add_subcommand("serve", "edit an estimate in the browser");
+    AddServeOptions(*serve, line.serve);
     std::vector<std::string> helpWords;
     app.add_subcommand("help", "the verbs of a session, or one verb explained: help VERB")
         ->add_option("VERB", helpWords, "a verb of the session language")
@@ -254,6 +274,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, std::ostream&
         line.action = CommandLine::Action::Generate;
     } else if (*classes) {
         line.action = CommandLine::Action::Classes;
+    } else if (*serve) {
+        line.action = CommandLine::Action::Serve;
     } else {
         line.action = CommandLine::Action::Run;
     }

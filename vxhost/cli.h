@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "vxhost/generate.h"
+#include "vxhost/serve.h"
 #include "vxhost/terminal.h"
 
 namespace vxhost {
@@ -24,11 +25,12 @@ struct RunOptions {
 };
 
 struct CommandLine {
-    enum class Action { Run, Generate, Classes, Version, Exit };
+    enum class Action { Run, Generate, Classes, Version, Serve, Exit };
     Action action = Action::Exit;
     int status = 0;  // Exit: 0 after a help text, 2 after an error
     RunOptions run;
     GenerateOptions generate;
+    ServeOptions serve;
 };
 
 // Reads the arguments after the program name. Today's forms stay: no subcommand means run

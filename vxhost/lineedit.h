@@ -10,6 +10,10 @@
 
 #include "vxhost/complete.h"
 
+namespace host {
+struct ShownBox;
+}
+
 namespace vxhost {
 
 class LineSource {
@@ -18,6 +22,9 @@ public:
     // Shows the prompt and reads a line, without its end; false at the end of input. A line to
     // remember goes into the history (steps do, answers to message boxes do not).
     virtual bool Read(const std::string& prompt, std::string& line, bool remember) = 0;
+    // A message box is about to be asked through Read: a source that shows boxes itself (the
+    // browser editor) takes its caption, text and buttons from here.
+    virtual void Showing(const host::ShownBox&) {}
 };
 
 // Plain lines, as scripted use and pipes give them.

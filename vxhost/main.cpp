@@ -44,6 +44,7 @@
 #include "vxhost/record.h"
 #include "vxhost/save_verbs.h"
 #include "vxhost/input_file.h"
+#include "vxhost/serve.h"
 #include "vxhost/session.h"
 #include "standin/utf8.h"
 #include "vxhost/terminal.h"
@@ -374,6 +375,8 @@ int Main(const std::vector<std::string>& args) {
     if (!plugin.Load()) return 2;
     if (line.action == vxhost::CommandLine::Action::Classes)
         return vxhost::ListClasses(plugin.Create(), std::cout);
+    if (line.action == vxhost::CommandLine::Action::Serve)
+        return vxhost::Serve(plugin.Create(), line.serve);
     vxhost::RunOptions options = line.run;
     const bool bundled = options.estimate.empty();
     // Without an estimate: the bundled sample, and its session unless at the terminal.

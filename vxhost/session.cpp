@@ -432,6 +432,7 @@ int Session::RunInteractive(LineSource& source) {
 }
 
 int Session::AskAtTerminal(const host::ShownBox& box) {
+    if (terminal_) terminal_->Showing(box);
     const std::string takes = ButtonsName(box.buttons);
     if (prompts_) tee_ << "  box " << U8(box.caption) << ": " << U8(box.text) << "\n";
     const std::string prompt =
