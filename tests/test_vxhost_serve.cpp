@@ -201,10 +201,13 @@ TEST_F(VxhostServe, AMessageBoxWaitsForItsAnswerAndTheSessionFileReplaysIt) {
     HostTest::SetUp();
     project_ = vxhost::LoadEstimate(vxtest::Slurp(VXHOST_SAMPLES_DIR "/sample.json"), "sample.json")
                    .project;
-    std::ostringstream out, err;
-    vxhost::Session replay(*project_, &createObject, out, err);
-    std::istringstream in(text);
-    EXPECT_EQ(replay.RunScript(in, "edits.session"), 0) << err.str() << out.str();
+    {
+        // The replaying session ends before the host it runs on is torn down.
+        std::ostringstream out, err;
+        vxhost::Session replay(*project_, &createObject, out, err);
+        std::istringstream in(text);
+        EXPECT_EQ(replay.RunScript(in, "edits.session"), 0) << err.str() << out.str();
+    }
 
     // The saved file loads with the edit in it.
     HostTest::TearDown();
