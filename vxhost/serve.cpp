@@ -1,11 +1,22 @@
+// rand_s, the system's random numbers, is declared only when asked for before any header.
+#ifdef _WIN32
+#define _CRT_RAND_S
+#endif
 #include "vxhost/serve.h"
 
+// The server runs where Debian's cpp-httplib is built (not in the Windows cross build, which
+// has the editor's session machinery and the token checks but no server).
+#ifdef _WIN32
+#include <stdlib.h>
+#else
+#include <httplib.h>
 #include <pthread.h>
 #include <sys/random.h>
+#endif
 
 #include <atomic>
 #include <csignal>
-#include <httplib.h>
+#include <cstring>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -22,6 +33,7 @@ namespace vxhost {
 
 using json = nlohmann::ordered_json;
 
+#ifndef _WIN32
 namespace {
 
 constexpr size_t kLargestRequest = 1 << 20;
@@ -181,6 +193,7 @@ void Routes(httplib::Server& server, Editor& editor, const Guard& guard, const S
 }
 
 }  // namespace
+#endif
 
 bool SameToken(std::string_view given, std::string_view expected) {
     // Every character of the expected token is compared, whatever the length given.
@@ -194,6 +207,13 @@ bool SameToken(std::string_view given, std::string_view expected) {
 
 std::string NewToken() {
     unsigned char bytes[16];
+#ifdef _WIN32
+    for (size_t i = 0; i < sizeof bytes; i += sizeof(unsigned int)) {
+        unsigned int word = 0;
+        if (rand_s(&word) != 0) throw std::runtime_error("no random numbers for the token");
+        std::memcpy(bytes + i, &word, sizeof word);
+    }
+#else
     size_t got = 0;
     while (got < sizeof bytes) {
         ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
@@ -203,6 +223,7 @@ std::string NewToken() {
         }
         got += static_cast<size_t>(n);
     }
+#endif
     static const char digits[] = "0123456789abcdef";
     std::string token;
     for (unsigned char b : bytes) {
@@ -216,6 +237,12 @@ bool IsLoopback(const std::string& host) {
     return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
 }
 
+#ifdef _WIN32
+int Serve(CreateObjectFn, const ServeOptions&) {
+    std::cerr << "vxhost serve: not built for this platform\n";
+    return 2;
+}
+#else
 int Serve(CreateObjectFn create, const ServeOptions& o) {
     LoadSummary loaded;
     try {
@@ -278,5 +305,6 @@ int Serve(CreateObjectFn create, const ServeOptions& o) {
     pthread_sigmask(SIG_UNBLOCK, &stopping, nullptr);
     return status;
 }
+#endif
 
 }  // namespace vxhost
