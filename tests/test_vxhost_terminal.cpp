@@ -98,6 +98,10 @@ public:
             usleep(20 * 1000);
         }
         exited_ = true;
+        // A sanitizer's report at exit (a leak, say) turns the status into 1, which a test that
+        // expects a failed expectation's 1 would take for its own: the report fails the test.
+        if (screen_.find("Sanitizer") != std::string::npos)
+            ADD_FAILURE() << "a sanitizer report:\n" << vxhost::StripSgr(screen_);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     const std::string& Screen() const { return screen_; }
@@ -214,7 +218,7 @@ TEST_F(VxhostTerminal, CtrlCCancelsTheLineAndCtrlDEndsWithTheReport) {
     ASSERT_TRUE(
         t.WaitFor("session: 2 steps run, 1 command, 0 undos, 0 redos, 1 expectation "
                   "passed, 0 failed, 0 message boxes, in "));
-    EXPECT_EQ(t.Finish(), 0);
+    EXPECT_EQ(t.Finish(), 0) << vxhost::StripSgr(t.Screen());
     EXPECT_EQ(vxhost::StripSgr(t.Screen()).find("含量: 2 → 9"), std::string::npos)
         << "the cancelled line did not run";
     const std::string report = Slurp(page);

@@ -177,11 +177,14 @@ EditLineSource::EditLineSource(std::string historyFile, Completer completer)
     el_set(e, EL_SIGNAL, 1);  // the terminal is put right when a signal stops the program
     el_set(e, EL_PROMPT, &State::Prompt);
     el_set(e, EL_HIST, history, state_->history);
-    el_set(e, EL_ADDFN, "vx-complete", "complete a verb, node id or field key", &State::Complete);
+    // The functions are named through the wide interface: it keeps the (static) names as they
+    // are, where the narrow one copies them and never frees the copies.
+    el_wset(e, EL_ADDFN, L"vx-complete", L"complete a verb, node id or field key",
+            &State::Complete);
     el_set(e, EL_BIND, "^I", "vx-complete", nullptr);
     // While a line is edited Ctrl-C is a key, not a signal: it cancels the line.
     el_set(e, EL_SETTY, "-d", "-isig", nullptr);
-    el_set(e, EL_ADDFN, "vx-cancel", "cancel the line", &State::Cancel);
+    el_wset(e, EL_ADDFN, L"vx-cancel", L"cancel the line", &State::Cancel);
     el_set(e, EL_BIND, "^C", "vx-cancel", nullptr);
     el_source(e, nullptr);
 }
