@@ -342,20 +342,6 @@ json ValueJson(const RecordedValue& v) {
     return json::array({v.text, v.kind});
 }
 
-const char* OutcomeName(StepOutcome outcome) {
-    switch (outcome) {
-        case StepOutcome::Done:
-            return "done";
-        case StepOutcome::CommandFailed:
-            return "command-failed";
-        case StepOutcome::ExpectationFailed:
-            return "expectation-failed";
-        case StepOutcome::Error:
-            return "error";
-    }
-    return "done";
-}
-
 // One step as the editor page reads it: its line and outcome, each change with the value before
 // and after ([text, kind], null for none), the moves, boxes and other changes, what it printed.
 json StepJson(const RecordedStep& step) {

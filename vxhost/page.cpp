@@ -21,20 +21,6 @@ namespace {
 using json = nlohmann::ordered_json;
 using Fields = std::map<std::string, RecordedValue>;
 
-const char* OutcomeName(StepOutcome outcome) {
-    switch (outcome) {
-        case StepOutcome::Done:
-            return "done";
-        case StepOutcome::CommandFailed:
-            return "command-failed";
-        case StepOutcome::ExpectationFailed:
-            return "expectation-failed";
-        case StepOutcome::Error:
-            return "error";
-    }
-    return "done";
-}
-
 // Field keys and value kinds go into the page once, in tables; a field or a change names them by
 // number: a field by key * 3 + kind, a change by key * 9 + kind before * 3 + kind after (an absent
 // value: kind 0 and text null).

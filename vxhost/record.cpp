@@ -101,4 +101,18 @@ void SessionRecord::EndStep(StepOutcome outcome, std::string message) {
     open_ = false;
 }
 
+const char* OutcomeName(StepOutcome outcome) {
+    switch (outcome) {
+        case StepOutcome::Done:
+            return "done";
+        case StepOutcome::CommandFailed:
+            return "command-failed";
+        case StepOutcome::ExpectationFailed:
+            return "expectation-failed";
+        case StepOutcome::Error:
+            return "error";
+    }
+    return "done";
+}
+
 }  // namespace vxhost

@@ -22,6 +22,9 @@ enum class StepOutcome : std::uint8_t {
     Error,              // the step could not run as written
 };
 
+// The outcome as the pages name it: "done", "command-failed", "expectation-failed", "error".
+const char* OutcomeName(StepOutcome outcome);
+
 struct RecordedValue {
     bool present = false;
     std::string text;
