@@ -652,8 +652,12 @@ private:
                     firstValue = false;
                     AppendQuoted(entry, key);
                     entry += pretty_ ? ": " : ":";
+                    // Named, not captured: a lambda may not capture a structured binding
+                    // with every compiler the fuzz targets are built with.
+                    const auto& subId = sub;
+                    const auto& valueKey = key;
                     AppendValue(entry, value, [&] {
-                        return NodeName(bill) + " @" + ToUtf8(sub) + " " + ToUtf8(key);
+                        return NodeName(bill) + " @" + ToUtf8(subId) + " " + ToUtf8(valueKey);
                     });
                 }
                 entry += '}';
@@ -715,8 +719,9 @@ private:
                     entry_.clear();
                     AppendQuoted(entry_, column);
                     entry_ += pretty_ ? ": " : ":";
+                    const auto& type = lineType;
                     AppendValue(entry_, value,
-                                [&] { return "lineParams " + ToUtf8(LineTypeName(lineType)); });
+                                [&] { return "lineParams " + ToUtf8(LineTypeName(type)); });
                     cells.Entry(entry_);
                 }
                 Put("}");
