@@ -209,6 +209,19 @@ bool IsAddedItemCommand(const CStringW& id) {
     return id == L"solvane.cmd.addselfdefinewastagecmd" || id == L"solvane.cmd.addwastcmdproxy";
 }
 
+// The host's commands that add one new node and write nothing else: a project item, an item of
+// a scheme. Their revision event names the new node after the run.
+bool IsNewNodeCommand(const CStringW& id) {
+    return id == L"qty.cmd.addprjitem" || id == L"comp.cmd.addshemewast";
+}
+
+// Whether node is below (or is) top.
+bool IsWithin(IParallelNode* node, IParallelNode* top) {
+    for (IParallelNode* n = node; n; n = n->GetParent())
+        if (n == top) return true;
+    return false;
+}
+
 bool IsDeleteCommand(const CStringW& id) {
     return id == L"qty.cmd.deletewstcmdproxy" || id == L"qty.cmd.compositedeletecmd";
 }
@@ -316,6 +329,7 @@ void CPwReCalcJsBillCostCmdNotify::CommandPreComplate(CommandBase* cmd) {
     m_keptIndexed = false;
     m_snapshotBefore = nullptr;
     m_reachOnly = false;
+    m_newNodeOnly = false;
     m_reachBelow = true;
     m_reach.clear();
     m_unlocksBefore.clear();
@@ -326,6 +340,13 @@ void CPwReCalcJsBillCostCmdNotify::CommandPreComplate(CommandBase* cmd) {
     // be looked at. A command heard executed just before is run again outside its manager's
     // usual run, so what its revision event tells need not be all that changes: it is compared
     // in full.
+    // A command that only adds a node changes only the bills above it, which the comparison
+    // takes as they are after the run without the new node: nothing else of them changed.
+    m_newNodeOnly = cmd != m_lastExecuted && IsNewNodeCommand(id);
+    if (m_newNodeOnly) {
+        m_snapshotBefore = cmd;
+        return;
+    }
     m_reachOnly = cmd != m_lastExecuted && vxpw::ReachableNodes(cmd, m_reach, m_reachBelow);
     if (m_reachOnly)
         TakeSnapshotOf(BillsNear(m_reach, ItemRoot(m_strProjectId), m_reachBelow));
@@ -446,7 +467,12 @@ void CPwReCalcJsBillCostCmdNotify::Compare(CommandBase* cmd) {
 
 CVxList<IParallelNode*> CPwReCalcJsBillCostCmdNotify::BillsToCompare(CommandBase* cmd) {
     CVxList<IParallelNode*> locked;
-    if (cmd && cmd == m_snapshotBefore && m_reachOnly) {
+    if (cmd && cmd == m_snapshotBefore && m_newNodeOnly) {
+        if (auto* event = dynamic_cast<bll::reviseAnalyse::IReviseEvent*>(cmd))
+            if (CVxList<IParallelNode*>* dealt = event->GetDealNodeList())
+                if (dealt->GetCount() == 1 && dealt->GetAt(0))
+                    for (IParallelNode* bill : BillsAboveNew(dealt->GetAt(0))) locked.Add(bill);
+    } else if (cmd && cmd == m_snapshotBefore && m_reachOnly) {
         // What it wrote is known after the run; should a nested command of another kind have
         // run, the nodes it could write stand in. A bill that the snapshot did not hold counts as
         // one missing from it.
@@ -460,6 +486,29 @@ CVxList<IParallelNode*> CPwReCalcJsBillCostCmdNotify::BillsToCompare(CommandBase
             if (IsLockedJsBill(bill)) locked.Add(bill);
     } else {
         ScanLockedBills(m_strProjectId, locked);
+    }
+    return locked;
+}
+
+std::vector<IParallelNode*> CPwReCalcJsBillCostCmdNotify::BillsAboveNew(Node* added) {
+    std::vector<IParallelNode*> bills;
+    for (IParallelNode* n = added->GetParent(); n; n = n->GetParent())
+        if (n->GetType() == NodeType::Bill) bills.push_back(n);
+    // In the scan's order: the outermost first.
+    std::reverse(bills.begin(), bills.end());
+    std::vector<IParallelNode*> locked;
+    for (IParallelNode* bill : bills) {
+        m_unlocksBefore.emplace(bill, UnlockFieldOf(bill));
+        if (common::filter::CFilterFun::BidLockBillFilter(bill, nullptr))
+            m_bidLockedBills.insert(bill);
+        if (!IsLockedJsBill(bill)) continue;
+        locked.push_back(bill);
+        if (!vxpw::NodeCast<IParallelNodeEx>(bill)) continue;
+        std::vector<IParallelNode*> before = CollectCostChildren(bill);
+        before.erase(std::remove_if(before.begin(), before.end(),
+                                    [added](IParallelNode* n) { return IsWithin(n, added); }),
+                     before.end());
+        KeepBill(bill, before);
     }
     return locked;
 }

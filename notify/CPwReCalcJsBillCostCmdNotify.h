@@ -59,6 +59,10 @@ private:
     // a command whose writes are known (whose snapshot held only the bills its writes could
     // reach), the ones whose comparison what it wrote can change: the others compare unchanged.
     CVxList<Node*> BillsToCompare(frond::commkit::CommandBase* cmd);
+    // After a command that only added a node: the locked settlement bills above it, outermost
+    // first, kept as they are without the new node and what is below it (nothing else of them
+    // changed).
+    std::vector<Node*> BillsAboveNew(Node* added);
     // Whether a cost child changed or went away, and whether every changed one is
     // owner-supplied-related.
     void CompareChildren(Node* bill, bool& changed, bool& allOwnerSupplied);
@@ -95,6 +99,8 @@ private:
     // it held only the bills that command could reach, the nodes it could write.
     frond::commkit::CommandBase* m_snapshotBefore = nullptr;
     bool m_reachOnly = false;
+    // Whether that command only adds a node: nothing was kept before it.
+    bool m_newNodeOnly = false;
     std::vector<Node*> m_reach;
     // Whether what it can write changes what the nodes below those read.
     bool m_reachBelow = true;

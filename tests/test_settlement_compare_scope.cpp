@@ -1,13 +1,15 @@
 // After a command whose writes it knows (the library's own modify, scheme item and bill amount
-// commands, the host's modify and project-item modify commands) the settlement observer compares
-// only the locked bills those writes can reach: it unlocks exactly what the comparison of every
-// locked bill unlocks.
+// commands, the host's modify and project-item modify commands) or a command that only adds a
+// node (the host's project item and scheme item adds) the settlement observer compares only the
+// locked bills those writes can reach: it unlocks exactly what the comparison of every locked
+// bill unlocks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands/CBillAmountModifyCmd.h"
@@ -19,11 +21,13 @@
 #include "notify/CPwReCalcJsBillCostCmdNotify.h"
 #include "standin/dialog_service.h"
 #include "standin/field_reads.h"
+#include "standin/host_commands.h"
 #include "standin/host_command_manager.h"
 #include "standin/batch_model.h"
 #include "standin/model.h"
 #include "standin/node_types.h"
 #include "standin/project_item_commands.h"
+#include "standin/scheme_commands.h"
 #include "tests/fixture.h"
 #include "tests/observer_fixture.h"
 #include "vxhost/estimate.h"
@@ -64,6 +68,30 @@ public:
         : CModifyProjectItemCmd(node, records) {
         m_strCommandId = L"test.cmd.modifyprojectitem";
     }
+};
+
+// A self-defined node added under any node, by the host's add command under another id: under
+// the id of a command that adds one node and writes nothing else (the observer compares the
+// bills above the new node) or under an id it does not know (it compares every locked bill).
+class AddUnderId : public host::CAddSelfDefineWastageCmd {
+public:
+    AddUnderId(const wchar_t* id, IParallelNode* parent, int type, host::NewFields fields)
+        : CAddSelfDefineWastageCmd(parent, type, std::move(fields)) {
+        m_strCommandId = id;
+    }
+};
+
+// The host's add commands of a project item and a scheme's item under another id.
+class UnknownAddProjectItem : public host::CAddProjectItemCmd {
+public:
+    using CAddProjectItemCmd::CAddProjectItemCmd;
+    CStringW GetCommandId() override { return L"test.cmd.addprjitem"; }
+};
+
+class UnknownAddSchemeWast : public host::CAddSchemeWastCmd {
+public:
+    using CAddSchemeWastCmd::CAddSchemeWastCmd;
+    CStringW GetCommandId() override { return L"test.cmd.addshemewast"; }
 };
 
 // A consumption-item modify command of the class.
@@ -166,10 +194,14 @@ protected:
     // Runs the command, notes what the observer did and undoes it.
     Outcome RunAndUndo(Make make, host::HostNode* node, const CStringW& key,
                        const std::string& value) {
-        const size_t shown = Dialogs().Shown().size();
         CSimpleArray<ModifyDataValue> records;
         records.Add(vxhost::FieldRecord(node, vxtest::U8(key), value));
-        if (!manager.Execute(make(node, records))) return {{L"(abandoned)"}, 0};
+        return RunAndUndo(make(node, records));
+    }
+
+    Outcome RunAndUndo(CommandBase* command) {
+        const size_t shown = Dialogs().Shown().size();
+        if (!manager.Execute(command)) return {{L"(abandoned)"}, 0};
         Outcome outcome;
         outcome.questions = Dialogs().Shown().size() - shown;
         if (frond::commkit::CommandManager* nested =
@@ -225,6 +257,44 @@ protected:
                   2u);
     }
 
+    // Every kind of node added below every bill, norm item and consumption item, and a project
+    // item and scheme items where the host adds them: by the known ids and by unknown ones, the
+    // same unlocks. Returns how many of the adds under the known ids unlocked.
+    size_t CompareAdds() {
+        size_t unlocking = 0;
+        auto both = [&](auto make) {
+            const Outcome a = RunAndUndo(make(true));
+            const Outcome b = RunAndUndo(make(false));
+            EXPECT_EQ(a, b);
+            if (!a.unlocked.empty()) ++unlocking;
+        };
+        for (host::HostNode* parent :
+             NodesOf({eQuantityType::Bill, eQuantityType::Ration, eQuantityType::Wastage}))
+            for (int type : {3, 4, 5})
+                for (const wchar_t* offer : {L"", L"甲供"}) {
+                    SCOPED_TRACE(vxtest::U8(parent->Id()) + " " + std::to_string(type) + " " +
+                                 vxtest::U8(CStringW(offer)));
+                    both([&](bool known) {
+                        host::NewFields fields;
+                        if (*offer) fields.emplace_back(L"供货方", ZjFrondEx::data::CObject(offer));
+                        return new AddUnderId(known ? L"comp.cmd.addshemewast" : L"test.cmd.add",
+                                              parent, type, std::move(fields));
+                    });
+                }
+        for (host::HostNode* parent : NodesOf({eQuantityType::ProjectItem, 1}))
+            both([&](bool known) -> CommandBase* {
+                if (known) return new host::CAddProjectItemCmd(parent, -1, {});
+                return new UnknownAddProjectItem(parent, -1, host::NewFields{});
+            });
+        for (host::HostNode* parent : NodesOf({512, 514}))
+            for (int type : {5, 10, 514})
+                both([&](bool known) -> CommandBase* {
+                    if (known) return new host::CAddSchemeWastCmd(parent, type, {});
+                    return new UnknownAddSchemeWast(parent, type, host::NewFields{});
+                });
+        return unlocking;
+    }
+
     bool batch = false;
     host::HostProject* project = nullptr;
     host::HostCommandManager manager;
@@ -254,6 +324,16 @@ TEST_F(SettlementCompareScope, HostModifiesAnsweredYes) {
 TEST_F(SettlementCompareScope, SchemeModifiesAnsweredYes) {
     CRecalcJsBillCost::GetInstance()->SetJgMatCalcSign(L"P1", L"是");
     CompareSchemeModifies();
+}
+
+TEST_F(SettlementCompareScope, AddsAnsweredYes) {
+    CRecalcJsBillCost::GetInstance()->SetJgMatCalcSign(L"P1", L"是");
+    EXPECT_GT(CompareAdds(), 5u);
+}
+
+TEST_F(SettlementCompareScope, AddsAnsweredNo) {
+    CRecalcJsBillCost::GetInstance()->SetJgMatCalcSign(L"P1", L"否");
+    EXPECT_GT(CompareAdds(), 2u);
 }
 
 // A batch project: the amount and the unit of every bill in the first sub-project. A bill is
