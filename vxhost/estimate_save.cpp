@@ -652,7 +652,8 @@ private:
                     firstValue = false;
                     AppendQuoted(entry, key);
                     entry += pretty_ ? ": " : ":";
-                    AppendValue(entry, value, [&] {
+                    // Captured by name: clang before 16 cannot capture a structured binding.
+                    AppendValue(entry, value, [&, &sub = sub, &key = key] {
                         return NodeName(bill) + " @" + ToUtf8(sub) + " " + ToUtf8(key);
                     });
                 }
@@ -715,8 +716,9 @@ private:
                     entry_.clear();
                     AppendQuoted(entry_, column);
                     entry_ += pretty_ ? ": " : ":";
-                    AppendValue(entry_, value,
-                                [&] { return "lineParams " + ToUtf8(LineTypeName(lineType)); });
+                    AppendValue(entry_, value, [&, &lineType = lineType] {
+                        return "lineParams " + ToUtf8(LineTypeName(lineType));
+                    });
                     cells.Entry(entry_);
                 }
                 Put("}");
