@@ -1044,7 +1044,7 @@ private:
 
     void SetFields(HostNode* node, std::uint32_t begin, std::uint32_t end,
                    const std::vector<int>& keyIds) const {
-        node->ReserveFields(end - begin);
+        host::HostModel::Get().ReserveFields(node, end - begin);
         for (std::uint32_t i = begin; i < end; ++i) {
             const FieldDef& f = r_.fields[i];
             int key = keyIds[static_cast<size_t>(f.key)];

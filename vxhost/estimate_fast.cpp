@@ -642,18 +642,17 @@ private:
     // "values": bill id -> sub-project id -> key -> a text or a number. Whether the bills and
     // sub-projects are the file's is checked once every node is read; a repeated key too.
     bool BatchValues() {
-        std::string bill, sub;
-        auto text = [](std::string& into) {
-            return [&into](std::string_view t) {
-                into.assign(t);
+        std::uint32_t bill = 0, sub = 0, key = 0;
+        auto text = [this](std::uint32_t& into) {
+            return [this, &into](std::string_view t) {
+                into = BatchText(t);
                 return 0;
             };
         };
         return Members(text(bill), [&](int) {
             return Members(text(sub), [&](int) {
-                std::string key;
                 return Members(text(key), [&](int) {
-                    BatchValue v{bill, sub, std::move(key), CObject()};
+                    BatchValue v{bill, sub, key, CObject()};
                     if (Peek() == '"') {
                         std::string_view raw;
                         std::wstring wide;
@@ -670,6 +669,14 @@ private:
                 });
             });
         });
+    }
+
+    // The number of a text of the batch values: equal texts, one number.
+    std::uint32_t BatchText(std::string_view raw) {
+        auto [it, added] = batchTextIds_.try_emplace(
+            std::string(raw), static_cast<std::uint32_t>(batchTexts_.size()));
+        if (added) batchTexts_.push_back(&it->first);
+        return it->second;
     }
 
     // The precision settings: the default, the update-all request and the places per quantity
@@ -856,9 +863,9 @@ private:
         return true;
     }
 
-    static void Fill(HostNode* made, int kind, std::vector<std::pair<int, CObject>>& fields) {
+    void Fill(HostNode* made, int kind, std::vector<std::pair<int, CObject>>& fields) {
         if (kind != 1) made->SetKind(kind);
-        made->ReserveFields(fields.size());
+        model_.ReserveFields(made, fields.size());
         for (auto& [key, value] : fields) made->SetFieldById(key, std::move(value));
     }
 
@@ -889,26 +896,41 @@ private:
     // given once per bill, sub-project and key.
     bool CheckBatchValues() {
         if (values_.empty()) return true;
-        std::vector<const BatchValue*> order;
+        // Equal texts have equal numbers: a repeat is a repeated triple of numbers.
+        std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> order;
         order.reserve(values_.size());
-        for (const BatchValue& v : values_) order.push_back(&v);
-        std::sort(order.begin(), order.end(), [](const BatchValue* a, const BatchValue* b) {
-            return std::tie(a->bill, a->sub, a->key) < std::tie(b->bill, b->sub, b->key);
-        });
-        for (size_t k = 1; k < order.size(); ++k)
-            if (std::tie(order[k]->bill, order[k]->sub, order[k]->key) ==
-                std::tie(order[k - 1]->bill, order[k - 1]->sub, order[k - 1]->key))
-                return false;
+        for (const BatchValue& v : values_) order.emplace_back(v.bill, v.sub, v.key);
+        std::sort(order.begin(), order.end());
+        if (std::adjacent_find(order.begin(), order.end()) != order.end()) return false;
+        std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>>().swap(order);
         // The item tree's definitions are one run: its list is read at once.
         std::unordered_set<const HostNode*> bills;
         for (std::int32_t d = itemsBegin_; d < itemsEnd_; ++d) {
             HostNode* made = defs_[static_cast<size_t>(d)].made;
             if (made->GetType() == eQuantityType::Bill) bills.insert(made);
         }
+        // Each text once: the bill it names, or its decoded text.
+        std::vector<HostNode*> billOf(batchTexts_.size(), nullptr);
+        std::vector<char> checked(batchTexts_.size(), 0);  // 1 a bill, 2 a sub-project id
+        batchWide_.assign(batchTexts_.size(), std::wstring());
+        std::vector<char> decoded(batchTexts_.size(), 0);
+        auto decode = [&](std::uint32_t t) {
+            if (!decoded[t] && !DecodeUtf8(*batchTexts_[t], batchWide_[t])) return false;
+            decoded[t] = 1;
+            return true;
+        };
         for (BatchValue& v : values_) {
-            v.billNode = Lookup(v.bill);
-            if (!v.billNode || !bills.count(v.billNode)) return false;
-            if (!Decoded(v.sub, wide_) || !subIds_.count(wide_)) return false;
+            if (!(checked[v.bill] & 1)) {
+                billOf[v.bill] = Lookup(*batchTexts_[v.bill]);
+                if (!billOf[v.bill] || !bills.count(billOf[v.bill])) return false;
+                checked[v.bill] |= 1;
+            }
+            v.billNode = billOf[v.bill];
+            if (!(checked[v.sub] & 2)) {
+                if (!decode(v.sub) || !subIds_.count(batchWide_[v.sub])) return false;
+                checked[v.sub] |= 2;
+            }
+            if (!decode(v.key)) return false;
         }
         return true;
     }
@@ -1069,12 +1091,8 @@ private:
         // A batch project's model, every bill of the item tree enrolled, and its values.
         if (hasBatch_) {
             host::PcModel& batch = host::MakeBatchModel(project);
-            std::wstring sub, key;
-            for (BatchValue& v : values_) {
-                DecodeUtf8(v.sub, sub);
-                DecodeUtf8(v.key, key);
-                batch.TableOf(v.billNode)->Put(sub, key, v.value);
-            }
+            for (BatchValue& v : values_)
+                batch.TableOf(v.billNode)->Put(batchWide_[v.sub], batchWide_[v.key], v.value);
         }
         return {&project, defs_.size()};
     }
@@ -1108,12 +1126,16 @@ private:
     std::vector<Ref> refs_;
     std::vector<HostNode*> refTargets_;
     std::vector<std::pair<std::int32_t, std::string>> lists_;
+    // A batch value: its bill, sub-project and key as numbers of their texts.
     struct BatchValue {
-        std::string bill, sub, key;
+        std::uint32_t bill, sub, key;
         CObject value;
         HostNode* billNode = nullptr;
     };
     std::vector<BatchValue> values_;
+    std::unordered_map<std::string, std::uint32_t> batchTextIds_;
+    std::vector<const std::string*> batchTexts_;  // by number, in batchTextIds_
+    std::vector<std::wstring> batchWide_;         // by number: decoded, once checked
     std::unordered_set<std::wstring> subIds_;
     std::int32_t itemsBegin_ = 0, itemsEnd_ = 0;
     struct PlacesEntry {

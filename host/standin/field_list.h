@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frond/object.h"
+#include "standin/node_storage.h"
 
 namespace host {
 
@@ -65,7 +66,15 @@ public:
     bool empty() const { return size_ == 0; }
     // Room for that many fields, exactly, when there is less.
     void reserve(std::size_t count) {
-        if (count > capacity_) Grow(static_cast<std::uint32_t>(count));
+        if (count > Capacity()) Grow(static_cast<std::uint32_t>(count));
+    }
+    // Room for that many fields in the arena's memory, which is never given back (an empty list;
+    // when it grows beyond, it moves to memory of its own).
+    void ReserveIn(std::size_t count, NodeArena& arena) {
+        if (size_ != 0 || count <= Capacity()) return reserve(count);
+        Free();
+        block_ = arena.Allocate(count * kEntryBytes, alignof(CObject));
+        capacity_ = static_cast<std::uint32_t>(count) | kBorrowed;
     }
 
     CObject* Find(int key) {
@@ -78,7 +87,7 @@ public:
     }
     // Appends an entry (the key is not looked for).
     void Add(int key, CObject&& value) {
-        if (size_ == capacity_) Grow(capacity_ < 2 ? 2 : capacity_ * 2);
+        if (size_ == Capacity()) Grow(Capacity() < 2 ? 2 : Capacity() * 2);
         new (Values() + size_) CObject(std::move(value));
         Keys()[size_] = key;
         ++size_;
@@ -111,6 +120,10 @@ public:
 
 private:
     static constexpr std::size_t kEntryBytes = sizeof(CObject) + sizeof(int);
+    // In capacity_: the block is the arena's.
+    static constexpr std::uint32_t kBorrowed = std::uint32_t{1} << 31;
+
+    std::uint32_t Capacity() const { return capacity_ & ~kBorrowed; }
 
     CObject* Values() const { return static_cast<CObject*>(block_); }
     // The index of the key's first entry, or the size.
@@ -120,7 +133,7 @@ private:
         while (i < size_ && keys[i] != key) ++i;
         return i;
     }
-    int* Keys() const { return reinterpret_cast<int*>(Values() + capacity_); }
+    int* Keys() const { return reinterpret_cast<int*>(Values() + Capacity()); }
 
     void Grow(std::uint32_t capacity) {
         void* block = ::operator new(capacity* kEntryBytes);
@@ -139,7 +152,7 @@ private:
 
     void Free() noexcept {
         for (std::uint32_t i = 0; i < size_; ++i) Values()[i].~CObject();
-        ::operator delete(block_);
+        if (!(capacity_ & kBorrowed)) ::operator delete(block_);
         block_ = nullptr;
         size_ = 0;
         capacity_ = 0;

@@ -380,7 +380,9 @@ JournalScope::~JournalScope() {
 
 // ---- HostNode ----
 
-HostNode::HostNode(int type, std::wstring id) : type_(type), id_(std::move(id)) {}
+HostNode::HostNode(int type, std::wstring id) : type_(type) {
+    if (!id.empty()) id_.Own(id);
+}
 
 HostNode::~HostNode() {
     if (hasChildList_) HostModel::DropChildList(this);
@@ -598,27 +600,6 @@ private:
     IParallelNode* source_;
 };
 
-std::unique_ptr<HostNode> MakeTyped(int type, std::wstring id) {
-    using namespace eQuantityType;
-    switch (type) {
-        case ProjectItem:
-            return std::make_unique<ProjectItemNode>(type, std::move(id));
-        case Bill:
-            return std::make_unique<BillNodeImpl>(type, std::move(id));
-        case Ration:
-        case Wastage:
-        case OtherCost:
-        case Equipment:
-            return std::make_unique<WastageNodeImpl>(type, std::move(id));
-        case SchemeItem:
-            return std::make_unique<SchemeItemNode>(type, std::move(id));
-        case BatchRoot:
-            return std::make_unique<HostNode>(type, std::move(id));
-        default:
-            return std::make_unique<ExNode>(type, std::move(id));
-    }
-}
-
 }  // namespace
 
 // ---- HostProject, HostModel ----
@@ -669,31 +650,68 @@ HostProject* HostModel::FindProject(const wchar_t* id) {
     return nullptr;
 }
 
-HostNode* HostModel::Adopt(std::unique_ptr<HostNode> node) {
-    if (node->Id().empty()) node->SetId(L"n" + std::to_wstring(nextSerial_));
+template <class T, class... Args>
+T* HostModel::Make(Args&&... args) {
+    // Room in the list first, so that a node made is always listed (and destroyed).
+    if (nodes_.size() == nodes_.capacity()) nodes_.reserve(nodes_.empty() ? 16 : nodes_.size() * 2);
+    void* memory = arena_.Allocate(sizeof(T), alignof(T));
+    T* node = new (memory) T(std::forward<Args>(args)...);
+    nodes_.emplace_back(node);
+    return node;
+}
+
+// The node is the last one made; its id goes to the arena, a generated one when it has none.
+HostNode* HostModel::Adopt(HostNode* node, const std::wstring& id) {
+    if (id.empty())
+        node->id_.Place(L"n" + std::to_wstring(nextSerial_), arena_);
+    else
+        node->id_.Place(id, arena_);
     ++nextSerial_;
-    HostNode* raw = node.get();
-    byId_.Insert(raw);
-    nodes_.push_back(std::move(node));
-    return raw;
+    byId_.Insert(node);
+    return node;
 }
 
 HostNode* HostModel::NewNode(int type, std::wstring id) {
-    return Adopt(MakeTyped(type, std::move(id)));
+    using namespace eQuantityType;
+    HostNode* node;
+    switch (type) {
+        case ProjectItem:
+            node = Make<ProjectItemNode>(type, std::wstring());
+            break;
+        case Bill:
+            node = Make<BillNodeImpl>(type, std::wstring());
+            break;
+        case Ration:
+        case Wastage:
+        case OtherCost:
+        case Equipment:
+            node = Make<WastageNodeImpl>(type, std::wstring());
+            break;
+        case SchemeItem:
+            node = Make<SchemeItemNode>(type, std::wstring());
+            break;
+        case BatchRoot:
+            node = Make<HostNode>(type, std::wstring());
+            break;
+        default:
+            node = Make<ExNode>(type, std::wstring());
+            break;
+    }
+    return Adopt(node, id);
 }
 
 HostNode* HostModel::NewPlainNode(int type, std::wstring id) {
-    return Adopt(std::make_unique<HostNode>(type, std::move(id)));
+    return Adopt(Make<HostNode>(type, std::wstring()), id);
 }
 
 HostNode* HostModel::NewProxy(int type, IParallelNode* target, std::wstring id) {
-    HostNode* n = Adopt(std::make_unique<WastageProxyImpl>(type, std::move(id), target));
+    HostNode* n = Adopt(Make<WastageProxyImpl>(type, std::wstring(), target), id);
     if (target) proxies_[target].push_back(n);
     return n;
 }
 
 HostNode* HostModel::NewBatchProxy(IParallelNode* source, std::wstring id) {
-    HostNode* n = Adopt(std::make_unique<BatchProxyNode>(std::move(id), source));
+    HostNode* n = Adopt(Make<BatchProxyNode>(std::wstring(), source), id);
     if (source) proxies_[source].push_back(n);
     return n;
 }
@@ -701,7 +719,7 @@ HostNode* HostModel::NewBatchProxy(IParallelNode* source, std::wstring id) {
 HostNode* HostModel::NewSubProject(const std::wstring& subId, std::wstring id) {
     std::wstring fault = SubProjectIdFault(subId);
     if (!fault.empty()) throw std::invalid_argument(ToUtf8(fault));
-    return Adopt(std::make_unique<SubProjectNode>(std::move(id), subId));
+    return Adopt(Make<SubProjectNode>(std::wstring(), subId), id);
 }
 
 void HostModel::ReserveNodes(size_t count) {
@@ -726,6 +744,8 @@ void HostModel::DiscardNodesAfter(size_t keep) {
     }
     nextSerial_ -= static_cast<long>(nodes_.size() - keep);
     nodes_.resize(keep);
+    // What the discarded nodes used stays in the arena, unless no node is left.
+    if (nodes_.empty()) arena_.Clear();
 }
 
 CVxList<IParallelNode*>* HostModel::ChildListOf(const HostNode* node, bool create) {

@@ -16,6 +16,7 @@
 #include "standin/journal.h"
 #include "standin/keys.h"
 #include "standin/node_index.h"
+#include "standin/node_storage.h"
 #include "standin/property_page.h"
 
 namespace host {
@@ -41,9 +42,11 @@ public:
     CVxList<frond::parallel::IParallelNode*>* GetChildList(const bool& create) override;
 
     // Stand-in only.
-    const std::wstring& Id() const { return id_; }
+    std::wstring Id() const { return id_.Text(); }
+    // The id as stored (compared and hashed without making its text).
+    const CompactId& StoredId() const { return id_; }
     // Only before the model adopts the node: its index holds nodes by their ids.
-    void SetId(std::wstring id) { id_ = std::move(id); }
+    void SetId(const std::wstring& id) { id_.Own(id); }
     void SetKind(int kind) { kind_ = kind; }
     void SetType(int type) { type_ = type; }
     bool IsMarked() const { return marked_; }
@@ -70,11 +73,14 @@ public:
     void EraseFieldById(int keyId);
     // Makes room for that many fields at once (loaders that know the count).
     void ReserveFields(size_t count) { fields_.reserve(count); }
+    // The same, in memory of the model's (a node of the model with no fields yet).
+    void ReserveFieldsIn(size_t count, NodeArena& arena) { fields_.ReserveIn(count, arena); }
     // Makes room for that many entries in its list of children (loaders that know the count).
     void ReserveChildren(size_t count) { children_.reserve(count); }
 
 private:
     friend class Journal;
+    friend class HostModel;
     void PropagateProject(const std::wstring* projectId);
 
     int type_;
@@ -84,7 +90,7 @@ private:
     bool root_ = false;
     bool shared_ = false;
     bool hasChildList_ = false;  // the model keeps it: few nodes have one
-    std::wstring id_;
+    CompactId id_;
     const std::wstring* projectId_ = nullptr;
     HostNode* parent_ = nullptr;
     std::vector<HostNode*> children_;
@@ -146,7 +152,15 @@ public:
     void DiscardNodesAfter(size_t keep);
     // Proxies of a target in creation order.
     const std::vector<HostNode*>& ProxiesOf(frond::parallel::IParallelNode* target) const;
-    const std::vector<std::unique_ptr<HostNode>>& Nodes() const { return nodes_; }
+    // Nodes live in the model's arena: destroying one gives no memory back.
+    struct NodeDisposer {
+        void operator()(HostNode* node) const { node->~HostNode(); }
+    };
+    using NodePtr = std::unique_ptr<HostNode, NodeDisposer>;
+    const std::vector<NodePtr>& Nodes() const { return nodes_; }
+    // Room for that many fields of a node made by the model and given none yet, in the model's
+    // memory (loaders that know the count).
+    void ReserveFields(HostNode* node, size_t count) { node->ReserveFieldsIn(count, arena_); }
 
     // Journal open while a top-level command runs (null otherwise).
     Journal* ActiveJournal() const { return journal_; }
@@ -173,13 +187,19 @@ public:
 
 private:
     HostModel() = default;
-    HostNode* Adopt(std::unique_ptr<HostNode> node);
+    // A node of type T made in the arena.
+    template <class T, class... Args>
+    T* Make(Args&&... args);
+    HostNode* Adopt(HostNode* node, const std::wstring& id);
+
+    // First: what is in it goes after the nodes and lists placed there.
+    NodeArena arena_;
 
     // Before the nodes: a node going away with the model drops its list from it.
     std::unordered_map<const HostNode*, std::unique_ptr<CVxList<frond::parallel::IParallelNode*>>>
         childLists_;
     std::vector<std::unique_ptr<HostProject>> projects_;
-    std::vector<std::unique_ptr<HostNode>> nodes_;
+    std::vector<NodePtr> nodes_;
     NodeIndex byId_;
     std::unordered_map<frond::parallel::IParallelNode*, std::vector<HostNode*>> proxies_;
     std::vector<Call> calls_;

@@ -29,7 +29,7 @@ HostNode* NewLike(HostNode* source, std::wstring id) {
 HostNode* CopyOne(HostNode* source, const std::function<std::wstring(HostNode*)>& name) {
     HostNode* copy = NewLike(source, name(source));
     copy->SetKind(source->GetKind());
-    copy->ReserveFields(source->Fields().size());
+    HostModel::Get().ReserveFields(copy, source->Fields().size());
     for (const auto& [keyId, value] : source->Fields()) copy->SetFieldById(keyId, value);
     return copy;
 }

@@ -7,7 +7,7 @@
 namespace host {
 
 std::size_t NodeIndex::HashOf(std::wstring_view id) {
-    return std::hash<std::wstring_view>{}(id);
+    return CompactId::HashOf(id);
 }
 
 // The slot holding the id, or the free slot where it would go.
@@ -15,7 +15,17 @@ std::size_t NodeIndex::SlotOf(std::wstring_view id, std::size_t hash) const {
     const std::size_t mask = slots_.size() - 1;
     const std::uint8_t tag = TagOf(hash);
     std::size_t i = hash & mask;
-    while (slots_[i] && (tags_[i] != tag || slots_[i]->Id() != id)) i = (i + 1) & mask;
+    while (slots_[i] && (tags_[i] != tag || !slots_[i]->StoredId().Equals(id))) i = (i + 1) & mask;
+    return i;
+}
+
+// The same for a node's own id.
+std::size_t NodeIndex::SlotOf(const HostNode* node, std::size_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    const std::uint8_t tag = TagOf(hash);
+    const CompactId& id = node->StoredId();
+    std::size_t i = hash & mask;
+    while (slots_[i] && (tags_[i] != tag || !slots_[i]->StoredId().Equals(id))) i = (i + 1) & mask;
     return i;
 }
 
@@ -25,8 +35,8 @@ HostNode* NodeIndex::Find(std::wstring_view id) const {
 
 void NodeIndex::Insert(HostNode* node) {
     if (!Fits(count_ + 1, slots_.size())) Grow(slots_.empty() ? 16 : slots_.size() * 2);
-    const std::size_t hash = HashOf(node->Id());
-    const std::size_t i = SlotOf(node->Id(), hash);
+    const std::size_t hash = node->StoredId().Hash();
+    const std::size_t i = SlotOf(node, hash);
     if (!slots_[i]) ++count_;
     slots_[i] = node;
     tags_[i] = TagOf(hash);
@@ -35,13 +45,13 @@ void NodeIndex::Insert(HostNode* node) {
 void NodeIndex::Erase(HostNode* node) {
     if (slots_.empty()) return;
     const std::size_t mask = slots_.size() - 1;
-    std::size_t hole = SlotOf(node->Id(), HashOf(node->Id()));
+    std::size_t hole = SlotOf(node, node->StoredId().Hash());
     if (slots_[hole] != node) return;
     slots_[hole] = nullptr;
     --count_;
     // Moves back the entries after the hole that could not sit in their own slot because of it.
     for (std::size_t i = (hole + 1) & mask; slots_[i]; i = (i + 1) & mask) {
-        const std::size_t home = HashOf(slots_[i]->Id()) & mask;
+        const std::size_t home = slots_[i]->StoredId().Hash() & mask;
         const bool beforeHole = ((i - home) & mask) >= ((i - hole) & mask);
         if (beforeHole) {
             slots_[hole] = slots_[i];
@@ -65,7 +75,7 @@ void NodeIndex::Grow(std::size_t capacity) {
     const std::size_t mask = capacity - 1;
     for (HostNode* n : old) {
         if (!n) continue;
-        const std::size_t hash = HashOf(n->Id());
+        const std::size_t hash = n->StoredId().Hash();
         std::size_t i = hash & mask;
         while (slots_[i]) i = (i + 1) & mask;
         slots_[i] = n;

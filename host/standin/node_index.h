@@ -30,6 +30,7 @@ private:
     // A slot's tag: a few bits of its node's hash, so that most probes compare no ids.
     static std::uint8_t TagOf(std::size_t hash) { return static_cast<std::uint8_t>(hash >> 56); }
     std::size_t SlotOf(std::wstring_view id, std::size_t hash) const;
+    std::size_t SlotOf(const HostNode* node, std::size_t hash) const;
     // At most three quarters of the slots in use: the tags keep the longer probes cheap.
     static bool Fits(std::size_t count, std::size_t capacity) { return count * 4 <= capacity * 3; }
     void Grow(std::size_t capacity);
