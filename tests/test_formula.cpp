@@ -252,6 +252,41 @@ TEST(FormulaCalculator, SlotsAndBindingsSetTheSameVariables) {
     EXPECT_EQ(calc.GetLastError().str(), L"变量“父级量”未赋值");
 }
 
+// A copy keeps the formula, the names, the values and the bindings, and reads its own values.
+TEST(FormulaCalculator, CopiesCalculateAlike) {
+    CFormulaCalculator2 calc;
+    ASSERT_EQ(calc.AnalyseFormula(L"含量*父级量+(含量-1)/父级量"), 1);
+    double parent = 4;
+    ASSERT_EQ(calc.SetVariableValue(L"含量", 3), 1);
+    ASSERT_EQ(calc.BindVariable(L"父级量", &parent), 1);
+    CFormulaCalculator2 copy(calc);
+    ASSERT_EQ(calc.SetVariableValue(L"含量", 5), 1);  // the copy keeps 3
+    double result = 0;
+    ASSERT_EQ(copy.CalculateAnalyse(result), 1);
+    EXPECT_EQ(result, 12.5);
+    parent = 2;  // still bound in the copy
+    ASSERT_EQ(copy.CalculateAnalyse(result), 1);
+    EXPECT_EQ(result, 7);
+    CVxList<CStringW> names;
+    EXPECT_EQ(copy.GetVariableList(names), 2);
+    EXPECT_EQ(host::ToVector(names), (std::vector<CStringW>{L"含量", L"父级量"}));
+
+    CFormulaCalculator2 other;
+    ASSERT_EQ(other.AnalyseFormula(L"1+"), 0);
+    other = calc;
+    ASSERT_EQ(other.CalculateAnalyse(result), 1);
+    EXPECT_EQ(result, 12);
+    ASSERT_EQ(other.AnalyseFormula(L"x/2"), 1);  // the copy's own block, reused
+    ASSERT_EQ(other.SetVariableValue(L"x", 3), 1);
+    ASSERT_EQ(other.CalculateAnalyse(result), 1);
+    EXPECT_EQ(result, 1.5);
+    ASSERT_EQ(calc.CalculateAnalyse(result), 1);
+    EXPECT_EQ(result, 12);
+    other = CFormulaCalculator2();  // nothing analysed
+    EXPECT_EQ(other.CalculateAnalyse(result), 0);
+    EXPECT_EQ(other.GetLastError().str(), L"计算式为空");
+}
+
 // A formula of one operand and one operation is calculated inline; what that path cannot answer
 // (a zero divisor, a result that is no number, an error still shown) is answered as by the full
 // calculation. Squares are products, as exact as a multiplication.

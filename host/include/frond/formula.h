@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "frond/api.h"
 #include "frond/list.h"
@@ -35,6 +35,9 @@ namespace frond::parallel {
 class HOST_API CFormulaCalculator2 {
 public:
     CFormulaCalculator2();
+    // A copy calculates alike: same formula, values and bindings.
+    CFormulaCalculator2(const CFormulaCalculator2& other);
+    CFormulaCalculator2& operator=(const CFormulaCalculator2& other);
 
     // Replaces the formula and forgets all variable values, also when the text is refused.
     int AnalyseFormula(const wchar_t* formula);
@@ -140,6 +143,7 @@ private:
         // itself, the correctly rounded square (pow may be off by one unit in the last place).
         kSquare,
         kOpen,  // only on the operator stack while parsing
+        kEnd,   // after the last operation
     };
     struct Op {
         union {
@@ -151,8 +155,8 @@ private:
     };
     // An operator or open bracket waiting for its right operand or closing bracket.
     struct Pending {
+        std::uint32_t pos;
         OpKind kind;
-        std::size_t pos;
     };
     enum class VariableState : std::uint8_t {
         kUnassigned,
@@ -171,6 +175,32 @@ private:
     // Reads the text of AnalyseFormula into ops_ (defined with it).
     class Parser;
 
+    // A run of T in the calculator's block, with room for what AnalyseFormula sized it for: it
+    // never grows, so pushing is a store.
+    template <class T>
+    class Run {
+    public:
+        T* data() const { return data_; }
+        std::size_t size() const { return size_; }
+        bool empty() const { return size_ == 0; }
+        T& operator[](std::size_t k) const { return data_[k]; }
+        T& back() const { return data_[size_ - 1]; }
+        T* begin() const { return data_; }
+        T* end() const { return data_ + size_; }
+        void push_back(const T& v) { data_[size_++] = v; }
+        void pop_back() { --size_; }
+        void clear() { size_ = 0; }
+        void resize(std::size_t n) { size_ = n; }
+        void Place(T* at) {
+            data_ = at;
+            size_ = 0;
+        }
+
+    private:
+        T* data_ = nullptr;
+        std::size_t size_ = 0;
+    };
+
     // Whether the variable's name is the whole of name (a terminated text). The stored name has
     // no terminator inside it, so the comparison stops at name's end at the latest.
     bool NameIs(const Variable& v, const wchar_t* name) const {
@@ -186,7 +216,7 @@ private:
     void Emit(OpKind kind, double number = 0, std::uint32_t slot = 0);
     void EmitBinary(OpKind kind);
     void PushBinary(OpKind kind, std::size_t pos);
-    std::uint32_t SlotOf(std::size_t offset, std::size_t length);
+    std::uint32_t SlotOf(std::size_t offset, std::size_t length, std::size_t hash);
     int FindVariable(const wchar_t* name, std::size_t length, std::size_t hash) const;
     void IndexVariable(std::size_t slot);
     int DivisionByZero();
@@ -197,18 +227,25 @@ private:
     int NoSlot(int slot);
     // Counts a first value; a bound variable reads its own value again.
     void TakeOwnValue(Variable& v);
-    // Points the operations of one variable (or of all, slot npos) at where they read.
+    // Points the operations of one variable at where they read.
     void PointOperations(std::size_t slot, const double* source);
     CStringW NameAt(std::size_t slot) const;
+    // Gives every run its room in one block for a formula of n characters, reusing the block
+    // when it is large enough.
+    void PlaceRuns(std::size_t n);
 
-    std::wstring text_;
-    std::vector<Op> ops_;
-    std::vector<Pending> pending_;
-    std::vector<Variable> variables_;
+    // One allocation holds the runs below (doubles: aligned for every run).
+    std::unique_ptr<double[]> block_;
+    std::size_t blockDoubles_ = 0;
+    Run<wchar_t> text_;  // the formula, terminated
+    Run<Op> ops_;
+    Run<Pending> pending_;
+    Run<Variable> variables_;
     // Open-addressing index of the variables by name hash (slot + 1, 0 empty), kept once a
     // formula has more than a few variables; fewer are compared directly.
-    std::vector<std::uint32_t> index_;
-    std::vector<double> stack_;
+    Run<std::uint32_t> index_;
+    std::size_t indexRoom_ = 0;
+    Run<double> stack_;
     std::size_t unassigned_ = 0;
     std::size_t next_ = 0;  // the variable SetVariableValue compares first
     bool quick_ = false;    // CalculateAnalyse answers inline

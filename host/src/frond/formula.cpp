@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <cwchar>
 #include <string_view>
 
@@ -13,8 +15,8 @@ namespace {
 enum class CharClass {
     kSpace,
     kDigit,
+    kLetter,  // next to kDigit: one comparison tells a name's character
     kDot,
-    kLetter,
     kOpen,
     kClose,
     kAdd,
@@ -46,9 +48,11 @@ constexpr auto kAsciiClasses = [] {
     return t;
 }();
 
-CharClass Classify(wchar_t c) {
+[[gnu::always_inline]] inline CharClass Classify(wchar_t c) {
     const auto code = static_cast<std::uint32_t>(c);
     if (code < 0x80) return kAsciiClasses[code];
+    // Between the ideographic space and the full-width symbols: letters (CJK above all).
+    if (code > 0x3000 && code < 0xFF08) return CharClass::kLetter;
     switch (code) {
         case 0x00A0:  // no-break space
         case 0x3000:  // ideographic space
@@ -99,24 +103,31 @@ size_t ScanNumber(const wchar_t* s, size_t n, size_t i) {
     return j;
 }
 
+bool InName(CharClass c) {
+    return static_cast<unsigned>(c) - static_cast<unsigned>(CharClass::kDigit) < 2;
+}
+
 // End of the name starting with the letter at i.
 size_t ScanIdentifier(const wchar_t* s, size_t n, size_t i) {
     size_t j = i + 1;
-    while (j < n) {
-        CharClass c = Classify(s[j]);
-        if (c != CharClass::kLetter && c != CharClass::kDigit) break;
-        ++j;
-    }
+    while (j < n && InName(Classify(s[j]))) ++j;
     return j;
+}
+
+constexpr std::size_t kHashBasis = 14695981039346656037ull;
+
+std::size_t HashStep(std::size_t h, wchar_t c) {
+    return (h ^ static_cast<std::uint32_t>(c)) * 1099511628211ull;
 }
 
 // A decimal without exponent whose digits make an integer below 2^53, with at most 22 digits
 // after the point, is that integer divided by a power of ten, both exact doubles: the one
 // correctly rounded division gives what a full conversion gives.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 bool ExactDecimal(const wchar_t* s, size_t len, double& out) {
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     std::uint64_t digits = 0;
     int fraction = -1;  // digits after the point, once it is met
     for (size_t i = 0; i < len; ++i) {
@@ -130,7 +141,7 @@ bool ExactDecimal(const wchar_t* s, size_t len, double& out) {
         if (fraction >= 0) ++fraction;
     }
     if (fraction > 22) return false;
-    out = static_cast<double>(digits) / kPowers[fraction < 0 ? 0 : fraction];
+    out = static_cast<double>(digits) / kPowersOfTen[fraction < 0 ? 0 : fraction];
     return true;
 }
 
@@ -167,11 +178,96 @@ std::wstring Quoted(std::wstring_view text) {
     return L"“" + std::wstring(text) + L"”";
 }
 
+// Formulas with at most this many variables compare names directly.
+constexpr std::size_t kDirectVariables = 8;
+
 }  // namespace
 
 namespace frond::parallel {
 
 CFormulaCalculator2::CFormulaCalculator2() = default;
+
+CFormulaCalculator2::CFormulaCalculator2(const CFormulaCalculator2& other) {
+    *this = other;
+}
+
+// Copies the block and the runs' places in it; the operations of the variables with their own
+// value (or none yet) then read the copy's values, bound ones the same caller's doubles.
+CFormulaCalculator2& CFormulaCalculator2::operator=(const CFormulaCalculator2& other) {
+    if (this == &other) return *this;
+    block_.reset(other.blockDoubles_ ? new double[other.blockDoubles_] : nullptr);
+    blockDoubles_ = other.blockDoubles_;
+    if (blockDoubles_)
+        std::memcpy(block_.get(), other.block_.get(), blockDoubles_ * sizeof(double));
+    const auto* from = reinterpret_cast<const unsigned char*>(other.block_.get());
+    auto* to = reinterpret_cast<unsigned char*>(block_.get());
+    auto rebase = [&](auto& mine, const auto& theirs) {
+        using T = std::remove_reference_t<decltype(*theirs.data())>;
+        if (!theirs.data()) {
+            mine = theirs;
+            return;
+        }
+        mine.Place(reinterpret_cast<T*>(
+            to + (reinterpret_cast<const unsigned char*>(theirs.data()) - from)));
+        mine.resize(theirs.size());
+    };
+    rebase(text_, other.text_);
+    rebase(ops_, other.ops_);
+    rebase(pending_, other.pending_);
+    rebase(variables_, other.variables_);
+    rebase(index_, other.index_);
+    rebase(stack_, other.stack_);
+    indexRoom_ = other.indexRoom_;
+    unassigned_ = other.unassigned_;
+    next_ = other.next_;
+    quick_ = other.quick_;
+    depth_ = other.depth_;
+    maxDepth_ = other.maxDepth_;
+    analysed_ = other.analysed_;
+    lastError_ = other.lastError_;
+    for (Op& op : ops_) {
+        const bool variable = op.kind == OpKind::kVariable || (op.kind >= OpKind::kAddVariable &&
+                                                               op.kind <= OpKind::kPowerVariable);
+        if (variable && variables_[op.slot].state != VariableState::kBound)
+            op.source = &variables_[op.slot].value;
+    }
+    return *this;
+}
+
+namespace {
+
+constexpr std::size_t Rounded(std::size_t bytes) {
+    return (bytes + sizeof(double) - 1) / sizeof(double) * sizeof(double);
+}
+
+}  // namespace
+
+void CFormulaCalculator2::PlaceRuns(std::size_t n) {
+    // Every token adds at most one operation, one waiting operator and one stack entry; names
+    // are separated by operators: at most one for every two characters.
+    const std::size_t tokens = n + 2;
+    const std::size_t names = n / 2 + 1;
+    indexRoom_ = names > kDirectVariables ? std::max<std::size_t>(32, std::bit_ceil(names * 2)) : 0;
+    const std::size_t opsAt = 0;
+    const std::size_t stackAt = opsAt + Rounded(tokens * sizeof(Op));
+    const std::size_t variablesAt = stackAt + Rounded(tokens * sizeof(double));
+    const std::size_t pendingAt = variablesAt + Rounded(names * sizeof(Variable));
+    const std::size_t indexAt = pendingAt + Rounded(tokens * sizeof(Pending));
+    const std::size_t textAt = indexAt + Rounded(indexRoom_ * sizeof(std::uint32_t));
+    const std::size_t bytes = textAt + Rounded((n + 1) * sizeof(wchar_t));
+    const std::size_t doubles = bytes / sizeof(double);
+    if (doubles > blockDoubles_) {
+        block_.reset(new double[doubles]);
+        blockDoubles_ = doubles;
+    }
+    auto* base = reinterpret_cast<unsigned char*>(block_.get());
+    ops_.Place(reinterpret_cast<Op*>(base + opsAt));
+    stack_.Place(reinterpret_cast<double*>(base + stackAt));
+    variables_.Place(reinterpret_cast<Variable*>(base + variablesAt));
+    pending_.Place(reinterpret_cast<Pending*>(base + pendingAt));
+    index_.Place(reinterpret_cast<std::uint32_t*>(base + indexAt));
+    text_.Place(reinterpret_cast<wchar_t*>(base + textAt));
+}
 
 void CFormulaCalculator2::Clear() {
     ops_.clear();
@@ -258,54 +354,48 @@ void CFormulaCalculator2::EmitBinary(OpKind kind) {
 // Shunting step: before a binary operator goes onto the stack, the waiting operators that bind
 // at least as tightly (strictly tighter for the right-grouping ^) are output.
 void CFormulaCalculator2::PushBinary(OpKind kind, std::size_t pos) {
-    auto precedence = [](OpKind k) {
-        switch (k) {
-            case OpKind::kAdd:
-            case OpKind::kSubtract:
-                return 1;
-            case OpKind::kMultiply:
-            case OpKind::kDivide:
-                return 2;
-            case OpKind::kNegate:
-                return 3;
-            case OpKind::kPower:
-                return 4;
-            default:
-                return 0;  // open bracket: never output here
-        }
-    };
-    const int mine = precedence(kind);
-    const bool rightGrouping = kind == OpKind::kPower;
+    // Binding strength by operation kind (a lookup: the kinds come in no order a branch could
+    // learn); 0 for an open bracket, never output here.
+    static constexpr auto kPrecedence = [] {
+        std::array<std::uint8_t, static_cast<std::size_t>(OpKind::kOpen) + 1> t{};
+        t[static_cast<std::size_t>(OpKind::kAdd)] = 1;
+        t[static_cast<std::size_t>(OpKind::kSubtract)] = 1;
+        t[static_cast<std::size_t>(OpKind::kMultiply)] = 2;
+        t[static_cast<std::size_t>(OpKind::kDivide)] = 2;
+        t[static_cast<std::size_t>(OpKind::kNegate)] = 3;
+        t[static_cast<std::size_t>(OpKind::kPower)] = 4;
+        return t;
+    }();
+    auto precedence = [](OpKind k) { return kPrecedence[static_cast<std::size_t>(k)]; };
+    // ^ groups to the right: it outputs only what binds strictly tighter.
+    const int mine = precedence(kind) + (kind == OpKind::kPower);
     while (!pending_.empty()) {
         const int top = precedence(pending_.back().kind);
-        if (top == 0 || top < mine || (top == mine && rightGrouping)) break;
+        if (top == 0 || top < mine) break;
         Emit(pending_.back().kind);
         pending_.pop_back();
     }
-    pending_.push_back(Pending{kind, pos});
+    pending_.push_back(Pending{static_cast<std::uint32_t>(pos), kind});
 }
 
 namespace {
 
 std::size_t NameHash(const wchar_t* name, std::size_t length) {
-    std::size_t h = 14695981039346656037ull;
-    for (std::size_t k = 0; k < length; ++k) {
-        h ^= static_cast<std::uint32_t>(name[k]);
-        h *= 1099511628211ull;
-    }
+    std::size_t h = kHashBasis;
+    for (std::size_t k = 0; k < length; ++k) h = HashStep(h, name[k]);
     return h;
 }
-
-// Formulas with at most this many variables compare names directly.
-constexpr std::size_t kDirectVariables = 8;
 
 }  // namespace
 
 int CFormulaCalculator2::FindVariable(const wchar_t* name, std::size_t length,
                                       std::size_t hash) const {
     auto matches = [&](const Variable& v) {
-        return v.hash == hash && v.length == length &&
-               std::wmemcmp(text_.data() + v.offset, name, length) == 0;
+        if (v.hash != hash || v.length != length) return false;
+        const wchar_t* own = text_.data() + v.offset;
+        for (std::size_t k = 0; k < length; ++k)
+            if (own[k] != name[k]) return false;
+        return true;
     };
     if (index_.empty()) {
         for (std::size_t k = 0; k < variables_.size(); ++k)
@@ -328,15 +418,16 @@ void CFormulaCalculator2::IndexVariable(std::size_t slot) {
         index_[i] = static_cast<std::uint32_t>(k + 1);
     };
     if (variables_.size() * 2 > index_.size()) {
-        index_.assign(std::max<std::size_t>(32, index_.size() * 2), 0);
+        index_.resize(std::max<std::size_t>(32, index_.size() * 2));  // within indexRoom_
+        std::fill(index_.begin(), index_.end(), 0u);
         for (std::size_t k = 0; k < slot; ++k) insert(k);
     }
     insert(slot);
 }
 
-std::uint32_t CFormulaCalculator2::SlotOf(std::size_t offset, std::size_t length) {
+std::uint32_t CFormulaCalculator2::SlotOf(std::size_t offset, std::size_t length,
+                                          std::size_t hash) {
     const wchar_t* name = text_.data() + offset;
-    const std::size_t hash = NameHash(name, length);
     const int found = FindVariable(name, length, hash);
     if (found >= 0) return static_cast<std::uint32_t>(found);
     variables_.push_back(Variable{hash, 0, static_cast<std::uint32_t>(offset),
@@ -347,7 +438,7 @@ std::uint32_t CFormulaCalculator2::SlotOf(std::size_t offset, std::size_t length
 
 CStringW CFormulaCalculator2::NameAt(std::size_t slot) const {
     return CStringW(
-        std::wstring_view(text_).substr(variables_[slot].offset, variables_[slot].length));
+        std::wstring_view(text_.data() + variables_[slot].offset, variables_[slot].length));
 }
 
 // Reads a formula for AnalyseFormula one token at a time: where an operand is expected, a number,
@@ -375,6 +466,8 @@ public:
 
 private:
     bool ReadOperand(CharClass cls) {
+        if (cls == CharClass::kLetter) return ReadName();
+        if (cls == CharClass::kDigit) return ReadNumber();
         switch (cls) {
             case CharClass::kDigit:
             case CharClass::kDot:
@@ -400,17 +493,18 @@ private:
     }
 
     bool ReadOperator(CharClass cls) {
+        // The binary operators by class (kOpen where the class is none): a lookup, not a jump.
+        static constexpr OpKind kBinary[] = {
+            OpKind::kOpen,     OpKind::kOpen,   OpKind::kOpen,  OpKind::kOpen,
+            OpKind::kOpen,     OpKind::kOpen,   OpKind::kAdd,   OpKind::kSubtract,
+            OpKind::kMultiply, OpKind::kDivide, OpKind::kPower, OpKind::kOpen,
+        };
+        static_assert(static_cast<int>(CharClass::kAdd) == 6 &&
+                      static_cast<int>(CharClass::kOther) == 11);
+        const OpKind binary = kBinary[static_cast<int>(cls)];
+        static_assert(static_cast<int>(CharClass::kDot) == 3);
+        if (binary != OpKind::kOpen) return ReadBinary(binary);
         switch (cls) {
-            case CharClass::kAdd:
-                return ReadBinary(OpKind::kAdd);
-            case CharClass::kSubtract:
-                return ReadBinary(OpKind::kSubtract);
-            case CharClass::kMultiply:
-                return ReadBinary(OpKind::kMultiply);
-            case CharClass::kDivide:
-                return ReadBinary(OpKind::kDivide);
-            case CharClass::kPower:
-                return ReadBinary(OpKind::kPower);
             case CharClass::kClose:
                 return ReadClose();
             case CharClass::kDigit:
@@ -424,6 +518,34 @@ private:
     }
 
     bool ReadNumber() {
+        // Most numbers are short decimals without exponent: scanned and converted in one pass,
+        // with ExactDecimal's limits and result; anything else takes the full path.
+        std::uint64_t digits = 0;
+        std::size_t j = i_;
+        bool fits = true;
+        for (; j < n_ && IsDigit(s_[j]); ++j) {
+            fits = fits && digits < (std::uint64_t{1} << 49);
+            digits = digits * 10 + static_cast<std::uint64_t>(s_[j] - L'0');
+        }
+        std::size_t fraction = 0;
+        if (j < n_ && s_[j] == L'.') {
+            const std::size_t point = ++j;
+            for (; j < n_ && IsDigit(s_[j]); ++j) {
+                fits = fits && digits < (std::uint64_t{1} << 49);
+                digits = digits * 10 + static_cast<std::uint64_t>(s_[j] - L'0');
+            }
+            fraction = j - point;
+        }
+        const bool exponent = j < n_ && (s_[j] == L'e' || s_[j] == L'E');
+        const bool any = fraction > 0 || IsDigit(s_[i_]);  // not a lone "."
+        if (any && fits && !exponent && fraction <= 22) {
+            calc_.Emit(OpKind::kNumber, static_cast<double>(digits) / kPowersOfTen[fraction]);
+            return PassOperand(j);
+        }
+        return ReadAnyNumber();
+    }
+
+    bool ReadAnyNumber() {
         const std::size_t end = ScanNumber(s_, n_, i_);
         if (end == i_) return UnexpectedCharacter();  // a lone "."
         double value;
@@ -434,15 +556,23 @@ private:
     }
 
     bool ReadName() {
-        const std::size_t end = ScanIdentifier(s_, n_, i_);
-        calc_.Emit(OpKind::kVariable, 0, calc_.SlotOf(i_, end - i_));
+        // Scanned and hashed (as NameHash does) in one pass.
+        std::size_t hash = HashStep(kHashBasis, s_[i_]);
+        std::size_t end = i_ + 1;
+        for (; end < n_ && InName(Classify(s_[end])); ++end) hash = HashStep(hash, s_[end]);
+        const std::uint32_t slot = calc_.SlotOf(i_, end - i_, hash);
+        calc_.Emit(OpKind::kVariable, 0, slot);
+        // The variables never move: the operation reads the variable's own value from now on.
+        calc_.ops_.back().source = &calc_.variables_[slot].value;
         return PassOperand(end);
     }
 
     // A unary + changes nothing and is not kept.
     bool ReadPrefix(CharClass cls) {
-        if (cls == CharClass::kOpen) calc_.pending_.push_back(Pending{OpKind::kOpen, i_});
-        if (cls == CharClass::kSubtract) calc_.pending_.push_back(Pending{OpKind::kNegate, i_});
+        if (cls == CharClass::kOpen)
+            calc_.pending_.push_back(Pending{static_cast<std::uint32_t>(i_), OpKind::kOpen});
+        if (cls == CharClass::kSubtract)
+            calc_.pending_.push_back(Pending{static_cast<std::uint32_t>(i_), OpKind::kNegate});
         PassSymbol();
         return true;
     }
@@ -538,17 +668,16 @@ private:
 int CFormulaCalculator2::AnalyseFormula(const wchar_t* formula) {
     Clear();
     const std::size_t n = formula ? std::wcslen(formula) : 0;
-    text_.assign(formula ? formula : L"", n);
-    // Every token adds at most one operation and one waiting operator: no growth while parsing.
-    ops_.reserve(n + 1);
-    pending_.reserve(n + 1);
-    // Names are separated by operators: at most one for every two characters.
-    variables_.reserve(n / 2 + 1);
+    PlaceRuns(n);
+    if (n) std::memcpy(text_.data(), formula, n * sizeof(wchar_t));
+    text_[n] = 0;
+    text_.resize(n);
     if (!Parser(*this, text_.data(), n).Read()) return 0;
     // One entry more than the deepest stack: the first push saves the empty top below it.
     stack_.resize(static_cast<std::size_t>(maxDepth_) + 1);
+    // The end mark of Calculate, in the room of the token that never came.
+    ops_.data()[ops_.size()] = Op{{0}, 0, OpKind::kEnd};
     unassigned_ = variables_.size();
-    PointOperations(static_cast<std::size_t>(-1), nullptr);
     quick_ = IsQuick();
     analysed_ = true;
     lastError_.Empty();
@@ -596,15 +725,10 @@ void CFormulaCalculator2::TakeOwnValue(Variable& v) {
 }
 
 void CFormulaCalculator2::PointOperations(std::size_t slot, const double* source) {
-    constexpr std::size_t kAll = static_cast<std::size_t>(-1);
     for (Op& op : ops_) {
         const bool variable = op.kind == OpKind::kVariable || (op.kind >= OpKind::kAddVariable &&
                                                                op.kind <= OpKind::kPowerVariable);
-        if (!variable) continue;
-        if (slot == kAll)
-            op.source = &variables_[op.slot].value;
-        else if (op.slot == slot)
-            op.source = source;
+        if (variable && op.slot == slot) op.source = source;
     }
 }
 
@@ -644,80 +768,103 @@ int CFormulaCalculator2::NotReady() {
 
 int CFormulaCalculator2::Calculate(double& result) {
     if (!analysed_ || unassigned_ != 0) return NotReady();
-    // The analysis proved the operations well formed and sized the stack for them. The top of
-    // the stack stays in `top`; `below` points at the entry under it. Every formula starts with
-    // a push, made here onto the empty stack.
+    // The analysis proved the operations well formed, sized the stack for them and ended them
+    // with kEnd. The top of the stack stays in `top`; `below` points at the entry under it.
+    // Every formula starts with a push, made here onto the empty stack. Each operation jumps to
+    // the next one's code from its own end (a jump the processor predicts per operation kind,
+    // where one shared dispatch would mispredict whenever the kinds change).
+    static void* const kCode[] = {
+        &&number,
+        &&variable,
+        &&negate,
+        &&add,
+        &&subtract,
+        &&multiply,
+        &&divide,
+        &&power,
+        &&addNumber,
+        &&subtractNumber,
+        &&multiplyNumber,
+        &&divideNumber,
+        &&powerNumber,
+        &&addVariable,
+        &&subtractVariable,
+        &&multiplyVariable,
+        &&divideVariable,
+        &&powerVariable,
+        &&square,
+        &&end,
+        &&end,
+    };
+    static_assert(std::size(kCode) == static_cast<std::size_t>(OpKind::kEnd) + 1);
     const Op* op = ops_.data();
-    const Op* const end = op + ops_.size();
     double top = op->kind == OpKind::kNumber ? op->number : *op->source;
     double* below = stack_.data();
-    while (++op != end) {
-        switch (op->kind) {
-            case OpKind::kNumber:
-                *++below = top;
-                top = op->number;
-                break;
-            case OpKind::kVariable:
-                *++below = top;
-                top = *op->source;
-                break;
-            case OpKind::kNegate:
-                top = -top;
-                break;
-            case OpKind::kAdd:
-                top = *below-- + top;
-                break;
-            case OpKind::kSubtract:
-                top = *below-- - top;
-                break;
-            case OpKind::kMultiply:
-                top = *below-- * top;
-                break;
-            case OpKind::kDivide:
-                if (top == 0) return DivisionByZero();
-                top = *below-- / top;
-                break;
-            case OpKind::kPower:
-                top = std::pow(*below--, top);
-                break;
-            case OpKind::kAddNumber:
-                top += op->number;
-                break;
-            case OpKind::kSubtractNumber:
-                top -= op->number;
-                break;
-            case OpKind::kMultiplyNumber:
-                top *= op->number;
-                break;
-            case OpKind::kDivideNumber:
-                top /= op->number;
-                break;
-            case OpKind::kPowerNumber:
-                top = std::pow(top, op->number);
-                break;
-            case OpKind::kAddVariable:
-                top += *op->source;
-                break;
-            case OpKind::kSubtractVariable:
-                top -= *op->source;
-                break;
-            case OpKind::kMultiplyVariable:
-                top *= *op->source;
-                break;
-            case OpKind::kDivideVariable:
-                if (*op->source == 0) return DivisionByZero();
-                top /= *op->source;
-                break;
-            case OpKind::kPowerVariable:
-                top = std::pow(top, *op->source);
-                break;
-            case OpKind::kSquare:
-                top *= top;
-                break;
-            case OpKind::kOpen:
-                break;
-        }
-    }
+#define FROND_NEXT() goto* kCode[static_cast<std::size_t>((++op)->kind)]
+    FROND_NEXT();
+number:
+    *++below = top;
+    top = op->number;
+    FROND_NEXT();
+variable:
+    *++below = top;
+    top = *op->source;
+    FROND_NEXT();
+negate:
+    top = -top;
+    FROND_NEXT();
+add:
+    top = *below-- + top;
+    FROND_NEXT();
+subtract:
+    top = *below-- - top;
+    FROND_NEXT();
+multiply:
+    top = *below-- * top;
+    FROND_NEXT();
+divide:
+    if (top == 0) return DivisionByZero();
+    top = *below-- / top;
+    FROND_NEXT();
+power:
+    top = std::pow(*below--, top);
+    FROND_NEXT();
+addNumber:
+    top += op->number;
+    FROND_NEXT();
+subtractNumber:
+    top -= op->number;
+    FROND_NEXT();
+multiplyNumber:
+    top *= op->number;
+    FROND_NEXT();
+divideNumber:
+    top /= op->number;
+    FROND_NEXT();
+powerNumber:
+    top = std::pow(top, op->number);
+    FROND_NEXT();
+addVariable:
+    top += *op->source;
+    FROND_NEXT();
+subtractVariable:
+    top -= *op->source;
+    FROND_NEXT();
+multiplyVariable:
+    top *= *op->source;
+    FROND_NEXT();
+divideVariable:
+    if (*op->source == 0) return DivisionByZero();
+    top /= *op->source;
+    FROND_NEXT();
+powerVariable:
+    top = std::pow(top, *op->source);
+    FROND_NEXT();
+square:
+    top *= top;
+    FROND_NEXT();
+#undef FROND_NEXT
+end:
     if (!std::isfinite(top)) {
         lastError_ = L"计算结果无效";
         return 0;
