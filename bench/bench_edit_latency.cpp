@@ -2,12 +2,15 @@
 // and (with VXPW_BENCH_1M=1) 1,000,000 nodes, run and undone through the host's command manager
 // with every observer the plug-in makes attached as the host program attaches them. Each cost is
 // also given in bare walks of the same item tree, timed in the same iterations; the scaling rows
-// divide the cost at 1M by the cost at 100k, beside the bare walk's own ratio.
+// divide the cost at 1M by the cost at 100k, beside the bare walk's own ratio. The hostile rows
+// run the same commands on a deep chain of consumption items (50,000 and 100,000 levels) and on a
+// bill of many children (100,000 and 200,000), and divide the larger size's cost by the smaller's.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -24,6 +27,7 @@
 #include "standin/host_commands.h"
 #include "standin/model.h"
 #include "standin/utf8.h"
+#include "tests/hostile_trees.h"
 #include "vxhost/estimate.h"
 #include "vxhost/fieldargs.h"
 #include "vxhost/generate.h"
@@ -110,6 +114,8 @@ std::string ShortName(const std::string& key) {
 // One generated estimate in the host model with a session on it: the observers made by the
 // plug-in's factory, attached through timing stand-ins in the session's order.
 struct Loaded {
+    // The estimate's name in the rows: "10k", "deep50k", ...
+    std::string key;
     int items = 0;
     size_t nodes = 0;
     host::HostProject* project = nullptr;
@@ -119,9 +125,16 @@ struct Loaded {
     std::vector<std::string> observerNames;
     std::vector<double> observerTime;
     std::vector<std::unique_ptr<TimedObserver>> timed;
-    // The edited item: the first consumption item of a locked bill in the middle of the
-    // project, with nine levels of items below it.
+    // The edited item: in a generated estimate the first consumption item of a locked bill in
+    // the middle of the project, with nine levels of items below it.
     host::HostNode* item = nullptr;
+    // What the other edits name: the locked bill, the project item, the clipboard lines of the
+    // paste and the cover paste and the node the paste goes under.
+    std::string bill;
+    std::string projectItem;
+    std::string copyForPaste;
+    std::string pasteTarget;
+    std::string copyForCover;
 
     ~Loaded() {
         session.reset();
@@ -163,30 +176,36 @@ bool& ModelReset() {
     return reset;
 }
 
-Loaded& Estimate(int items) {
+// How to make an estimate and find what the edits name in it.
+struct Shape {
+    std::string key;
+    int items = 0;
+    std::function<std::string()> text;
+    std::function<void(Loaded&)> name;
+};
+
+Loaded& Estimate(const Shape& shape) {
     std::unique_ptr<Loaded>& slot = Current();
     ModelReset();
-    if (slot && slot->items == items && !ModelReset()) return *slot;
+    if (slot && slot->key == shape.key && !ModelReset()) return *slot;
     // A session whose model is gone is left alone: its observers and views went with the model.
     if (ModelReset()) (void)slot.release();
     slot.reset();
     host::HostModel::Reset();
     ModelReset() = false;
     auto l = std::make_unique<Loaded>();
-    l->items = items;
+    l->key = shape.key;
+    l->items = shape.items;
     vxhost::LoadSummary summary;
     {
-        std::string text = vxhost::GenerateEstimate(Options(items));
+        std::string text = shape.text();
         summary = vxhost::LoadEstimate(text, "bench.json");
     }
     l->nodes = summary.nodes;
     l->project = summary.project;
     l->session = std::make_unique<vxhost::Session>(*l->project, &createObject, l->out, l->out);
     Interpose(*l);
-    int bills = 100 * items;
-    int locked = (bills / 2) / 4 * 4;
-    host::HostNode* bill = host::HostModel::Get().FindNode(L"B" + std::to_wstring(locked));
-    l->item = dynamic_cast<host::HostNode*>(bill->GetChild(0));
+    shape.name(*l);
     slot = std::move(l);
     return *slot;
 }
@@ -223,14 +242,34 @@ Names NamesOf(const Loaded& l) {
     return n;
 }
 
-// A fresh id for an added node at every run (an undone node keeps its id in the model).
+// A fresh id for an added node at every run (an undone node keeps its id in the model), of a
+// form neither estimate uses (the hostile ones have a norm item N1).
 std::string NewId() {
     static int next = 0;
-    return Names::Id('N', ++next);
+    return "NEW" + std::to_string(++next);
 }
 
 std::string ItemId(Loaded& l) {
     return ToUtf8(std::wstring(l.item->Id()));
+}
+
+// The generated estimate of a size: the locked bill in the middle, its first consumption item;
+// ten bills after it pasted into its project item, the one after it covering it.
+void NameGenerated(Loaded& l) {
+    const Names n = NamesOf(l);
+    host::HostNode* bill = host::HostModel::Get().FindNode(FromUtf8(n.Bill()));
+    l.item = bill ? dynamic_cast<host::HostNode*>(bill->GetChild(0)) : nullptr;
+    l.bill = n.Bill();
+    l.projectItem = n.Item();
+    l.copyForPaste = "copy";
+    for (int i = 1; i <= 10; ++i) l.copyForPaste.append(" ").append(n.Bill(i));
+    l.pasteTarget = n.Item();
+    l.copyForCover = "copy " + n.Bill(1);
+}
+
+Shape Generated(int items) {
+    return {SizeName(items), items, [items] { return vxhost::GenerateEstimate(Options(items)); },
+            NameGenerated};
 }
 
 struct EditLines {
@@ -244,15 +283,12 @@ std::string NoSetup(Loaded&) {
     return "";
 }
 
-// Ten bills after the edited one: about 1,010 nodes with their proxies.
-std::string CopyTenBills(Loaded& l) {
-    std::string line = "copy";
-    for (int i = 1; i <= 10; ++i) line.append(" ").append(NamesOf(l).Bill(i));
-    return line;
+std::string CopyForPaste(Loaded& l) {
+    return l.copyForPaste;
 }
 
-std::string CopyOneBill(Loaded& l) {
-    return "copy " + NamesOf(l).Bill(1);
+std::string CopyForCover(Loaded& l) {
+    return l.copyForCover;
 }
 
 const EditLines kEdits[] = {
@@ -261,23 +297,20 @@ const EditLines kEdits[] = {
     {"delete", NoSetup, [](Loaded& l) { return "delete " + ItemId(l); }},
     {"scheme", NoSetup, [](Loaded&) { return std::string("scheme SX1 含量 2"); }},
     {"transport", NoSetup, [](Loaded& l) { return "transport " + ItemId(l); }},
-    {"bill_amount", NoSetup,
-     [](Loaded& l) { return "bill " + NamesOf(l).Bill() + " S1 计算式 12"; }},
-    {"bill_unit", NoSetup, [](Loaded& l) { return "bill " + NamesOf(l).Bill() + " S1 单位 100m"; }},
+    {"bill_amount", NoSetup, [](Loaded& l) { return "bill " + l.bill + " S1 计算式 12"; }},
+    {"bill_unit", NoSetup, [](Loaded& l) { return "bill " + l.bill + " S1 单位 100m"; }},
     {"set", NoSetup, [](Loaded& l) { return "set " + ItemId(l) + " 市场价 12.5"; }},
     {"addwast", NoSetup,
-     [](Loaded& l) { return "addwast " + NamesOf(l).Bill() + " " + NewId() + " 5 名称 材料"; }},
+     [](Loaded& l) { return "addwast " + l.bill + " " + NewId() + " 5 名称 材料"; }},
     {"addself", NoSetup,
-     [](Loaded& l) {
-         return "addself " + NamesOf(l).Bill() + " " + NewId() + " 消耗量 名称 材料";
-     }},
+     [](Loaded& l) { return "addself " + l.bill + " " + NewId() + " 消耗量 名称 材料"; }},
     {"addscheme", NoSetup, [](Loaded&) { return "addscheme S1 " + NewId() + " 5 名称 材料"; }},
     {"additem", NoSetup,
-     [](Loaded& l) { return "additem " + NamesOf(l).Item() + " " + NewId() + " 名称 新项目"; }},
+     [](Loaded& l) { return "additem " + l.projectItem + " " + NewId() + " 名称 新项目"; }},
     {"modifyitem", NoSetup,
-     [](Loaded& l) { return "modifyitem " + NamesOf(l).Item() + " 名称 新项目"; }},
-    {"paste", CopyTenBills, [](Loaded& l) { return "paste " + NamesOf(l).Item(); }},
-    {"coverpaste", CopyOneBill, [](Loaded& l) { return "coverpaste " + NamesOf(l).Bill(); }},
+     [](Loaded& l) { return "modifyitem " + l.projectItem + " 名称 新项目"; }},
+    {"paste", CopyForPaste, [](Loaded& l) { return "paste " + l.pasteTarget; }},
+    {"coverpaste", CopyForCover, [](Loaded& l) { return "coverpaste " + l.bill; }},
     {"precision", NoSetup, [](Loaded&) { return std::string("precision 消耗量 kg 4"); }},
 };
 
@@ -292,8 +325,8 @@ struct Measured {
 };
 
 // Every repetition of a row, by edit and size.
-std::map<std::string, std::map<int, std::vector<Measured>>>& Results() {
-    static std::map<std::string, std::map<int, std::vector<Measured>>> results;
+std::map<std::string, std::map<std::string, std::vector<Measured>>>& Results() {
+    static std::map<std::string, std::map<std::string, std::vector<Measured>>> results;
     return results;
 }
 
@@ -322,8 +355,8 @@ void SkipUnlessLoaded(benchmark::State& state, Loaded& l) {
     if (!l.item) state.SkipWithError("the edited item is missing");
 }
 
-void Walk(benchmark::State& state, int items) {
-    Loaded& l = Estimate(items);
+void Walk(benchmark::State& state, const Shape& shape) {
+    Loaded& l = Estimate(shape);
     double total = 0;
     for (auto _ : state) {
         double t = TimeWalk(l);
@@ -333,7 +366,7 @@ void Walk(benchmark::State& state, int items) {
     state.counters["nodes"] = static_cast<double>(l.nodes);
     Measured m;
     m.walk = total / static_cast<double>(state.iterations());
-    Results()["walk"][items].push_back(m);
+    Results()["walk"][shape.key].push_back(m);
 }
 
 // Runs a session line; false when it failed or its command was abandoned.
@@ -348,8 +381,8 @@ bool Run(Loaded& l, const std::string& line) {
 
 // Each iteration runs the edit's line and an undo through the session, which lists the changes
 // of each (into nothing); a bare walk is timed after each.
-void Edit(benchmark::State& state, const EditLines& edit, int items) {
-    Loaded& l = Estimate(items);
+void Edit(benchmark::State& state, const EditLines& edit, const Shape& shape) {
+    Loaded& l = Estimate(shape);
     SkipUnlessLoaded(state, l);
     host::HostCommandManager& manager = l.session->Manager();
     const std::string setup = edit.setup(l);
@@ -379,7 +412,7 @@ void Edit(benchmark::State& state, const EditLines& edit, int items) {
         walk += TimeWalk(l);
     }
     const double n = static_cast<double>(state.iterations());
-    Measured& m = Results()[name][items].emplace_back();
+    Measured& m = Results()[name][shape.key].emplace_back();
     m.walk = walk / n;
     m.execute = execute / n;
     m.undo = undo / n;
@@ -396,15 +429,17 @@ void Edit(benchmark::State& state, const EditLines& edit, int items) {
     state.counters["nodes"] = static_cast<double>(l.nodes);
 }
 
-// Cost at 1M divided by cost at 100k, measured earlier in the same run (medians of the
-// repetitions).
-void Scaling(benchmark::State& state, const std::string& name) {
+// Cost at the larger size divided by cost at the smaller, measured earlier in the same run
+// (medians of the repetitions).
+void Scaling(benchmark::State& state, const std::string& name, const std::string& smaller,
+             const std::string& larger) {
     auto& byName = Results()[name];
-    auto small = byName.find(kItems100k);
-    auto large = byName.find(kItems1M);
+    auto small = byName.find(smaller);
+    auto large = byName.find(larger);
     for (auto _ : state) state.SetIterationTime(1e-9);
     if (small == byName.end() || large == byName.end()) {
-        state.SkipWithError("needs the 100k and 1M rows of this run (VXPW_BENCH_1M=1)");
+        state.SkipWithError(
+            ("needs the " + smaller + " and " + larger + " rows of this run").c_str());
         return;
     }
     const Measured s = MedianOf(small->second);
@@ -430,31 +465,75 @@ bool WithMillion() {
     return v && *v && std::string(v) != "0";
 }
 
+bool WithHostile() {
+    const char* v = std::getenv("VXPW_BENCH_HOSTILE");
+    return v && *v && std::string(v) != "0";
+}
+
+// The hostile estimates: the edited item is the middle of the chain (half the chain below it)
+// or of the bill's children, the bill the locked bill B1 that holds them, the project item I1.
+// A leaf (deep) or the first item (wide) is pasted into B1; the small bill B2 covers B1.
+void NameHostile(Loaded& l, int item, const std::string& pasted) {
+    l.item = host::HostModel::Get().FindNode(L"W" + std::to_wstring(item));
+    l.bill = "B1";
+    l.projectItem = "I1";
+    l.copyForPaste = "copy " + pasted;
+    l.pasteTarget = "B1";
+    l.copyForCover = "copy B2";
+}
+
+Shape Deep(int depth) {
+    return {"deep" + std::to_string(depth / 1000) + "k", 0,
+            [depth] {
+                return vxtest::DeepEstimate(depth, {1, depth / 2, depth});
+            },
+            [depth](Loaded& l) { NameHostile(l, depth / 2, "V4"); }};
+}
+
+Shape Wide(int width) {
+    return {"wide" + std::to_string(width / 1000) + "k", 0,
+            [width] {
+                return vxtest::WideEstimate(width, {1, width / 4, width / 2});
+            },
+            [width](Loaded& l) { NameHostile(l, width / 4, "W1"); }};
+}
+
+void RegisterRows(const std::string& group, const Shape& shape) {
+    benchmark::RegisterBenchmark((group + "/walk/" + shape.key).c_str(),
+                                 [shape](benchmark::State& s) { Walk(s, shape); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    for (const EditLines& edit : kEdits) {
+        benchmark::RegisterBenchmark(
+            (group + "/" + std::string(edit.name) + "/" + shape.key).c_str(),
+            [&edit, shape](benchmark::State& s) { Edit(s, edit, shape); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
+void RegisterScaling(const std::string& group, const std::string& smaller,
+                     const std::string& larger) {
+    std::vector<std::string> names{"walk"};
+    for (const EditLines& edit : kEdits) names.push_back(edit.name);
+    for (const std::string& name : names)
+        benchmark::RegisterBenchmark(
+            (group + "/" + name).c_str(),
+            [name, smaller, larger](benchmark::State& s) { Scaling(s, name, smaller, larger); })
+            ->UseManualTime()
+            ->Iterations(1);
+}
+
 bool Register() {
     std::vector<int> sizes{kItems10k, kItems100k};
     if (WithMillion()) sizes.push_back(kItems1M);
-    for (int items : sizes) {
-        const std::string size = SizeName(items);
-        benchmark::RegisterBenchmark(("EditLatency/walk/" + size).c_str(),
-                                     [items](benchmark::State& s) { Walk(s, items); })
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
-        for (const EditLines& edit : kEdits) {
-            benchmark::RegisterBenchmark(
-                ("EditLatency/" + std::string(edit.name) + "/" + size).c_str(),
-                [&edit, items](benchmark::State& s) { Edit(s, edit, items); })
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
-        }
-    }
-    if (WithMillion()) {
-        std::vector<std::string> names{"walk"};
-        for (const EditLines& edit : kEdits) names.push_back(edit.name);
-        for (const std::string& name : names)
-            benchmark::RegisterBenchmark(("EditScaling/" + name).c_str(),
-                                         [name](benchmark::State& s) { Scaling(s, name); })
-                ->UseManualTime()
-                ->Iterations(1);
+    for (int items : sizes) RegisterRows("EditLatency", Generated(items));
+    if (WithMillion()) RegisterScaling("EditScaling", SizeName(kItems100k), SizeName(kItems1M));
+    if (WithHostile()) {
+        const Shape shapes[] = {Deep(50000), Deep(100000), Wide(100000), Wide(200000)};
+        for (const Shape& shape : shapes) RegisterRows("EditHostile", shape);
+        RegisterScaling("EditHostileScaling/deep", shapes[0].key, shapes[1].key);
+        RegisterScaling("EditHostileScaling/wide", shapes[2].key, shapes[3].key);
     }
     return true;
 }

@@ -23,6 +23,7 @@
 #include "standin/dialog_service.h"
 #include "standin/model.h"
 #include "standin/utf8.h"
+#include "tests/hostile_trees.h"
 #include "tests/project_state.h"
 #include "tests/property_steps.h"
 #include "vxhost/estimate.h"
@@ -42,66 +43,11 @@ constexpr bool kSanitized = true;
 constexpr bool kSanitized = false;
 #endif
 constexpr int kDepth = kSanitized ? 10000 : 100000;
-constexpr int kLeafEvery = 4;
+constexpr int kLeafEvery = vxtest::kDeepLeafEvery;
 constexpr int kWidth = kSanitized ? 20000 : 200000;
 
 std::string Id(const char* prefix, int n) {
     return prefix + std::to_string(n);
-}
-
-// The estimate's frame around the item tree: a batch project with two sub-projects, a scheme
-// whose proxy and an other-schemes entry stand for the given items, a locked settlement bill.
-std::string Estimate(const std::string& itemChildren, const std::string& schemeProxyOf,
-                     const std::string& otherSchemesRef) {
-    return R"({"version":1,"id":"P1","properties":{"工程阶段":"竣工结算","插件类型":"批次造价",)"
-           R"("批次工程模式":"批次清单","启用修订":"1"},"edition":{"plugin":"Velmar插件","area":)"
-           R"("Velmar版"},"items":[{"id":"I1","type":2,"fields":{"名称":"项目1","编码":"01",)"
-           R"("专业类型":"架空线路工程"},"children":[)" +
-           itemChildren +
-           R"(]}],"schemes":[{"id":"S1","type":512,"fields":{"名称":"方案1"},"children":[)"
-           R"({"id":"SI1","type":514,"fields":{"名称":"方案项1"},"children":[{"id":"SX1",)"
-           R"("type":513,"proxyOf":")" +
-           schemeProxyOf +
-           R"(","fields":{"计算式":"含量"}}]}]},{"id":"O1","type":515,"children":[{"ref":")" +
-           otherSchemesRef +
-           R"("}]}],"batch":{"subProjects":[{"id":"SP1","type":770,"subId":"S1","children":)"
-           R"([{"id":"BP1","proxyOf":"I1"}]},{"id":"SP2","type":770,"subId":"S2"}],"values":{)"
-           R"("B1":{"S1":{"数量":2.5},"S2":{"数量":1.5}},"B2":{"S1":{"数量":2.0}}}}})";
-}
-
-std::string Bill(const std::string& id, double amount, bool locked) {
-    std::string fields =
-        R"("名称":"清单","编码":"010101000001","单位":"m","数量":)" + std::to_string(amount);
-    if (locked) fields += R"(,"固定综合单价":1,"清单状态":"合同内","解锁重算":0)";
-    return R"({"id":")" + id + R"(","type":3,"fields":{)" + fields + "}";
-}
-
-// A consumption item whose content 1 carries its parent's amount 4 down; the items the steps
-// name have the fields of a priced item, the others only what the amounts need (the state of the
-// whole project is compared after every step, and its size is what that costs).
-std::string Wastage(const std::string& id, bool named) {
-    return R"({"id":")" + id + R"(","type":5,"fields":{"含量":"1","计算式":"含量*父级量",)" +
-           (named ? R"("编码":"C1","单位":"kg","关联父级量":"1","市场价":10.5,"预算价":9.0,)"
-                    R"("运输类别":"钢材",)"
-                  : "") +
-           R"("数量":4.0})";
-}
-
-std::string Proxy(const std::string& id, const std::string& of) {
-    return R"({"id":")" + id + R"(","type":516,"proxyOf":")" + of +
-           R"(","fields":{"计算式":"含量*父级量","数量":2.0}})";
-}
-
-std::string Norm(const std::vector<std::string>& listed) {
-    std::string list;
-    for (const std::string& id : listed) list += (list.empty() ? "\"" : ",\"") + id + "\"";
-    return R"({"id":"N1","type":4,"fields":{"名称":"定额","含量":"1","计算式":"含量*父级量",)"
-           R"("数量":2.0},"list":[)" +
-           list + "]}";
-}
-
-bool Named(const std::vector<int>& chosen, int i) {
-    return std::find(chosen.begin(), chosen.end(), i) != chosen.end();
 }
 
 // The items the steps name: the top, middle and bottom of the chain, the first, middle and last
@@ -117,48 +63,6 @@ const std::vector<int>& WideChildren() {
     static const std::vector<int> children =
         kSanitized ? std::vector<int>{kWidth / 2} : std::vector<int>{1, kWidth / 4, kWidth / 2};
     return children;
-}
-
-// B1 > W1 > W2 > ... > W100000, with a leaf V10, V20, ... beside the chain; B2 holds a proxy of the
-// top, the middle and the bottom item and a norm item listing them.
-std::string DeepEstimate(const std::vector<int>& levels) {
-    std::string chain;
-    chain.reserve(static_cast<size_t>(kDepth) * 200);
-    for (int i = 1; i <= kDepth; ++i) {
-        chain += Wastage(Id("W", i), Named(levels, i));
-        chain += i < kDepth ? ",\"children\":[" : "}";
-    }
-    // Every tenth item also holds a leaf after the chain, so that a walk from a node in pre-order
-    // meets deep nodes after it and before it.
-    for (int i = kDepth - 1; i >= 1; --i) {
-        if (i % kLeafEvery == 0) chain += "," + Wastage(Id("V", i), false) + "}";
-        chain += "]}";
-    }
-    std::string proxies;
-    std::vector<std::string> listed;
-    for (int level : levels) {
-        proxies += Proxy(Id("X", level), Id("W", level)) + ",";
-        listed.push_back(Id("W", level));
-    }
-    const std::string bottom = Id("W", kDepth);
-    return Estimate(Bill("B1", 4.0, true) + ",\"children\":[" + chain + "]}," +
-                        Bill("B2", 2.0, false) + ",\"children\":[" + proxies + Norm(listed) + "]}",
-                    bottom, Id("W", kDepth / 2));
-}
-
-// B1 holds 200,000 children: W1 ... W100000, each followed by a proxy of it; B2 a norm item
-// listing every item.
-std::string WideEstimate() {
-    std::string children;
-    std::vector<std::string> listed;
-    for (int i = 1; i <= kWidth / 2; ++i) {
-        children += (i > 1 ? "," : "") + Wastage(Id("W", i), Named(WideChildren(), i)) + "}," +
-                    Proxy(Id("X", i), Id("W", i));
-        listed.push_back(Id("W", i));
-    }
-    return Estimate(Bill("B1", 4.0, true) + ",\"children\":[" + children + "]}," +
-                        Bill("B2", 2.0, false) + ",\"children\":[" + Norm(listed) + "]}",
-                    Id("W", kWidth / 2), Id("W", kWidth / 4));
 }
 
 // The step kinds of the sessions, the precision command with a fixed change (on the wide
@@ -383,14 +287,16 @@ std::set<std::string> AtLevel(int level) {
 class HostileDeepTree : public ::testing::TestWithParam<std::string> {
 public:
     static void SetUpTestSuite() {
-        DeepTree() = std::make_unique<Loaded>(DeepEstimate(DeepLevels()));
+        DeepTree() = std::make_unique<Loaded>(vxtest::DeepEstimate(kDepth, DeepLevels()));
     }
     static void TearDownTestSuite() { DeepTree().reset(); }
 };
 
 class HostileWideBill : public ::testing::TestWithParam<std::string> {
 public:
-    static void SetUpTestSuite() { WideBill() = std::make_unique<Loaded>(WideEstimate()); }
+    static void SetUpTestSuite() {
+        WideBill() = std::make_unique<Loaded>(vxtest::WideEstimate(kWidth, WideChildren()));
+    }
     static void TearDownTestSuite() { WideBill().reset(); }
 };
 
@@ -455,7 +361,7 @@ private:
 class HostileDeepTreeOnce : public ::testing::Test {
 public:
     static void SetUpTestSuite() {
-        DeepTree() = std::make_unique<Loaded>(DeepEstimate(DeepLevels()));
+        DeepTree() = std::make_unique<Loaded>(vxtest::DeepEstimate(kDepth, DeepLevels()));
     }
     static void TearDownTestSuite() { DeepTree().reset(); }
 };
