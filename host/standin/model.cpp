@@ -420,9 +420,9 @@ void HostNode::InsertHostChild(int index, HostNode* c) {
                     : static_cast<size_t>(index);
     if (HostModel::Get().ActiveJournal())
         JournalStructure(this, children_, at, true, c, c->parent_, c->detached_);
-    // Listed once more: under another node, or again under its own parent (a node of its parent
-    // that is not taken out is listed there).
-    if (c->parent_ && (c->parent_ != this || !c->detached_)) c->shared_ = true;
+    if (c->parent_ &&
+        (c->parent_ != this || std::find(children_.begin(), children_.end(), c) != children_.end()))
+        c->shared_ = true;
     children_.insert(children_.begin() + static_cast<long>(at), c);
     if (c->parent_ == nullptr) {
         c->parent_ = this;
@@ -440,10 +440,7 @@ void HostNode::RemoveChild(int index) {
         JournalStructure(this, children_, static_cast<size_t>(index), false, c, c->parent_,
                          c->detached_);
     children_.erase(children_.begin() + index);
-    // Only a node ever listed twice can still be listed here: the others need no search, so that
-    // emptying a list of n children costs n, not n².
-    if (c->parent_ == this &&
-        (!c->shared_ || std::find(children_.begin(), children_.end(), c) == children_.end()))
+    if (c->parent_ == this && std::find(children_.begin(), children_.end(), c) == children_.end())
         c->detached_ = true;
 }
 
