@@ -12,6 +12,7 @@
 #include "standin/node_types.h"
 #include "standin/utf8.h"
 #include "vxhost/lineedit.h"
+#include "vxhost/record_json.h"
 #include "vxhost/report.h"
 #include "vxhost/save_verbs.h"
 
@@ -337,36 +338,23 @@ bool Offers(const host::ShownBox& box, const std::string& answer) {
     return buttons.find("/" + answer + "/") != std::string::npos;
 }
 
-json ValueJson(const RecordedValue& v) {
-    if (!v.present) return nullptr;
-    return json::array({v.text, v.kind});
-}
-
 // One step as the editor page reads it: its line and outcome, each change with the value before
 // and after ([text, kind], null for none), the moves, boxes and other changes, what it printed.
 json StepJson(const RecordedStep& step) {
-    json changes = json::array(), moves = json::array(), boxes = json::array();
+    json changes = json::array();
     for (const auto& c : step.changes)
         changes.push_back({{"node", c.node},
                            {"key", c.key},
                            {"before", ValueJson(c.before)},
                            {"after", ValueJson(c.after)}});
-    for (const auto& m : step.moves)
-        moves.push_back({{"node", m.node}, {"parent", m.parent}, {"added", m.added}});
-    for (const auto& b : step.boxes)
-        boxes.push_back({{"caption", b.caption},
-                         {"text", b.text},
-                         {"buttons", b.buttons},
-                         {"answer", b.answer},
-                         {"how", b.how}});
     return {{"line", step.line},
             {"text", step.text},
             {"outcome", OutcomeName(step.outcome)},
             {"message", step.message},
             {"changes", std::move(changes)},
-            {"moves", std::move(moves)},
+            {"moves", MovesJson(step)},
             {"external", step.external},
-            {"boxes", std::move(boxes)},
+            {"boxes", BoxesJson(step)},
             {"view", step.view},
             {"output", step.output}};
 }

@@ -11,6 +11,7 @@
 #include "standin/node_types.h"
 #include "vxhost/page_assets.h"
 #include "vxhost/progress.h"
+#include "vxhost/record_json.h"
 #include "vxhost/report.h"
 #include "standin/model.h"
 
@@ -144,11 +145,6 @@ json Rows(const SessionRecord& record, const std::vector<bool>& chosen, Codes& c
     return rows;
 }
 
-json ValueJson(const RecordedValue& v) {
-    if (!v.present) return nullptr;
-    return json::array({v.text, v.kind});
-}
-
 // What the step printed, cut at a line's end after kPageOutputLimit bytes (the changes, which
 // make most of a long output, are in the page by themselves).
 std::pair<std::string, size_t> PageOutput(const std::string& output) {
@@ -164,8 +160,7 @@ std::pair<std::string, size_t> PageOutput(const std::string& output) {
 
 json StepJson(const RecordedStep& step, Codes& codes,
               const std::unordered_set<std::string>& inRows) {
-    json changes = json::array(), moves = json::array(), boxes = json::array(),
-         expectations = json::array(), properties = json::array();
+    json changes = json::array(), expectations = json::array(), properties = json::array();
     // Every change of a node in the grid (the grid replays them); of the others, the first ones.
     size_t outside = 0, left = 0;
     for (const auto& c : step.changes) {
@@ -178,14 +173,6 @@ json StepJson(const RecordedStep& step, Codes& codes,
         changes.push_back(Codes::Text(c.before));
         changes.push_back(Codes::Text(c.after));
     }
-    for (const auto& m : step.moves)
-        moves.push_back({{"node", m.node}, {"parent", m.parent}, {"added", m.added}});
-    for (const auto& b : step.boxes)
-        boxes.push_back({{"caption", b.caption},
-                         {"text", b.text},
-                         {"buttons", b.buttons},
-                         {"answer", b.answer},
-                         {"how", b.how}});
     for (const auto& e : step.expectations)
         expectations.push_back({{"node", e.node},
                                 {"what", e.what},
@@ -203,9 +190,9 @@ json StepJson(const RecordedStep& step, Codes& codes,
             {"reload", step.reload},
             {"c", std::move(changes)},
             {"left", left},
-            {"moves", std::move(moves)},
+            {"moves", MovesJson(step)},
             {"external", step.external},
-            {"boxes", std::move(boxes)},
+            {"boxes", BoxesJson(step)},
             {"view", step.view},
             {"expectations", std::move(expectations)},
             {"properties", std::move(properties)},
