@@ -1,5 +1,6 @@
 #include "frond/convert.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -45,27 +46,30 @@ bool IsNegativeZero(const std::wstring& s) {
 double DataConvert::FloatRound2(double x, int n) {
     if (n < 0 || !std::isfinite(x)) return x;
     if (n > 15) n = 15;
+    // The digits go one place in, so that a carry out of the first digit has room before them;
+    // all of it in this buffer: rounding runs for every amount of a precision change.
     char text[400];
+    char* const first = text + 1;
     const auto written =
-        std::to_chars(text, text + sizeof text, std::fabs(x), std::chars_format::fixed);
+        std::to_chars(first, text + sizeof text, std::fabs(x), std::chars_format::fixed);
     if (written.ec != std::errc()) return x;
-    std::string digits(text, written.ptr);
-    const size_t point = digits.find('.');
-    if (point == std::string::npos || digits.size() - point - 1 <= static_cast<size_t>(n)) return x;
-    bool up = digits[point + 1 + static_cast<size_t>(n)] >= '5';
-    digits.resize(point + (n > 0 ? 1 + static_cast<size_t>(n) : 0));
-    for (size_t i = digits.size(); up && i-- > 0;) {
-        if (digits[i] == '.') continue;
-        if (digits[i] < '9') {
-            ++digits[i];
+    char* const point = std::find(first, written.ptr, '.');
+    if (point == written.ptr || written.ptr - point - 1 <= n) return x;
+    char* const end = point + (n > 0 ? 1 + n : 0);
+    bool up = point[1 + n] >= '5';
+    for (char* c = end; up && c-- != first;) {
+        if (*c == '.') continue;
+        if (*c < '9') {
+            ++*c;
             up = false;
         } else {
-            digits[i] = '0';
+            *c = '0';
         }
     }
-    if (up) digits.insert(digits.begin(), '1');
+    char* begin = first;
+    if (up) *--begin = '1';
     double r = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), r);
+    std::from_chars(begin, end, r);
     return x < 0 ? -r : r;
 }
 
