@@ -38,8 +38,10 @@ skip='Hostile*:*Deep*:VxhostVersion.*'
 
 # The bundled sample: the same output as the Linux program's.
 if [ -n "$linux" ] && [ -x "$linux/vxhost" ]; then
-  "$linux/vxhost" >"$build/sample-linux.out" || true
-  (cd "$build" && wine vxhost.exe >sample-windows.out) || true
+  # The time the session took, at the end of its summary line, is the one part that may differ.
+  untimed='s/, in [0-9.]* s$//'
+  "$linux/vxhost" | sed "$untimed" >"$build/sample-linux.out" || true
+  (cd "$build" && wine vxhost.exe | sed "$untimed" >sample-windows.out) || true
   if cmp -s "$build/sample-linux.out" "$build/sample-windows.out"; then
     echo "test-windows: sample: $(wc -l <"$build/sample-windows.out") lines, as on Linux"
   else
